@@ -17,6 +17,7 @@
 #include "WelcomeButton.hpp"
 #include "corbel/ui/WelcomeStepRow.hpp"
 #include "corbel/ui/WindowKinds.hpp"
+#include "corbel/ui/testing/Descendants.hpp"
 #include "corbel/ui/testing/GoldenImages.hpp"
 #include "platform/concurrency/Continuation.hpp"
 #include "tidewright/app/NativeTidewrightPresenter.hpp"
@@ -33,16 +34,6 @@ using Log = std::vector<std::string>;
 using Session = WindowPresentationOwner::WelcomeSession;
 
 const BundleID editor("org.example.Editor");
-
-// Widgets of a class without its own meta-object, which findChildren cannot tell apart.
-template <class T>
-int countOf(const QWidget& parent) {
-    int count = 0;
-    for (QWidget* child : parent.findChildren<QWidget*>()) {
-        count += dynamic_cast<T*>(child) != nullptr ? 1 : 0;
-    }
-    return count;
-}
 
 // The model running with the permission granted, its log cleared.
 struct RunningHarness : Harness {
@@ -245,7 +236,7 @@ TEST(TidewrightWelcomeHost, EachOpeningGetsAFreshViewThatHasNotAsked) {
     EXPECT_FALSE(host.view().asked());
     EXPECT_EQ(host.view().props().permissions.moveWindows, PermissionState::denied);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(countOf<TidewrightWelcome>(host), 1);
+    EXPECT_EQ(corbel::testing::descendantsOf<TidewrightWelcome>(host).size(), 1u);
 }
 
 // A login item whose every change waits until the test finishes it.
@@ -326,11 +317,11 @@ TEST_F(NativePresenterTest, ThePreferencesWindowIsOneAndItsCloseDropsThePreferen
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Tidewright Preferences"));
-    EXPECT_EQ(countOf<TidewrightPreferencesHost>(*window), 1);
+    EXPECT_EQ(corbel::testing::descendantsOf<TidewrightPreferencesHost>(*window).size(), 1u);
 
     native.presentPreferences(*h.model, QStringLiteral("Other"));
     EXPECT_EQ(corbel::KitWindows::require().preferences().window(), window);
-    EXPECT_EQ(countOf<TidewrightPreferencesHost>(*window), 1);
+    EXPECT_EQ(corbel::testing::descendantsOf<TidewrightPreferencesHost>(*window).size(), 1u);
 
     window->close();
     EXPECT_EQ(h.log, (Log{"openingRules.cancelChooser", "catalog.cancelSelection",
@@ -345,7 +336,7 @@ TEST_F(NativePresenterTest, TheWelcomeWindowIsOneAndItsCloseIsTheModelsWelcomeCl
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Tidewright"));
     native.presentWelcome(*h.model);
-    EXPECT_EQ(countOf<TidewrightWelcomeHost>(*window), 1);
+    EXPECT_EQ(corbel::testing::descendantsOf<TidewrightWelcomeHost>(*window).size(), 1u);
 
     h.model->presentation().markWelcomePresented();
     window->close();
