@@ -1,5 +1,7 @@
 #include "corbel/ui/CorbelSnapshot.hpp"
 
+#include "LayoutSettling.hpp"
+
 #include "corbel/ui/SnapshotWindow.hpp"
 #include "corbel/ui/WidgetRendering.hpp"
 
@@ -96,6 +98,7 @@ double CorbelSnapshot::cornerRadius(Surface surface) {
 
 QSize CorbelSnapshot::measure(QWidget& view) {
     view.ensurePolished();
+    settleLayouts(view);
     QSize size = view.sizeHint().expandedTo(QSize(0, 0));
     if (view.hasHeightForWidth()) {
         size.setHeight(view.heightForWidth(size.width()));
