@@ -195,7 +195,8 @@ TidewrightPreferences::TidewrightPreferences(Props props, TidewrightPreferencesA
     grantedMark_ = new GrantedMark(control);
     controlBox->addWidget(grantedMark_);
     permissionButtons_ = new Container(control);
-    QBoxLayout* buttons = views::bareLayout(QBoxLayout::LeftToRight, permissionButtons_, buttonSpacing);
+    // Side by side, or one under the other where both do not fit (German at the largest sizes).
+    auto* buttons = new views::FirstFitLayout(permissionButtons_, buttonSpacing);
     auto* allow = new NamedButton({}, permissionButtons_);
     corbel::preferencesButtonStyle(*allow);
     allowButton_ = allow;
