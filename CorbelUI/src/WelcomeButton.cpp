@@ -1,5 +1,6 @@
 #include "WelcomeButton.hpp"
 
+#include "corbel/ui/ControlSize.hpp"
 #include "corbel/ui/PreferencesStyles.hpp"
 
 #include <QPainter>
@@ -15,6 +16,8 @@ WelcomeButton::WelcomeButton(bool prominent, QWidget& parent)
         .role = prominent ? CorbelFont::supportSemibold : CorbelFont::support,
     };
     setProps(props);
+    // Narrower than its one line where the footer has no room for both (the largest text sizes).
+    setSizePolicy(wrappingControlPolicy());
     setAction([this] {
         if (descriptor_) {
             descriptor_->run();

@@ -48,10 +48,15 @@ QSize StepBadge::sizeHint() const {
 void StepBadge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QFont font = roleFont(CorbelFont::supportSemibold, state_.textSizeFactor);
-    const QRectF frame(QPointF(0, 0), QSizeF(CorbelMetrics::welcomeBadge, CorbelMetrics::welcomeBadge));
+    // The frame stays the same at every text size, so a larger number or checkmark is drawn no
+    // larger than fits in it rather than cut to a sliver.
+    const qreal side = CorbelMetrics::welcomeBadge;
+    const QFont role = roleFont(CorbelFont::supportSemibold, state_.textSizeFactor);
+    QFont font = role;
+    font.setPixelSize(std::min(role.pixelSize(), static_cast<int>(side * 3 / 4)));
+    const QRectF frame(QPointF(0, 0), QSizeF(side, side));
     if (state_.isDone) {
-        const qreal em = font.pixelSize();
+        const qreal em = std::min<qreal>(role.pixelSize(), side);
         drawSymbol(painter, QRectF(frame.center() - QPointF(em / 2, em / 2), QSizeF(em, em)),
                    u"checkmark.circle.fill", state_.doneColor, symbolWeight(font));
         return;

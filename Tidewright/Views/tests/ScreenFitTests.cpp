@@ -39,14 +39,14 @@ TEST(ScreenFit, NoWrappingViewIsGivenLessHeightThanItsWidthNeeds) {
     for (SnapshotView view : {SnapshotView::panel, SnapshotView::preferences, SnapshotView::welcome}) {
         for (SnapshotState state : allSnapshotStates) {
             for (const QString& locale : {QStringLiteral("en"), QStringLiteral("de")}) {
-                // The welcome is shown at the ordinary size only, asked or not; the others at both.
-                for (int variant = 0; variant < 2; ++variant) {
+                // Each at both text sizes; the welcome also asked.
+                for (int variant = 0; variant < (view == SnapshotView::welcome ? 4 : 2); ++variant) {
                     SnapshotOptions options;
                     options.view = view;
                     options.state = state;
                     options.locale = locale;
-                    options.largeText = view != SnapshotView::welcome && variant == 1;
-                    options.asked = view == SnapshotView::welcome && variant == 1;
+                    options.largeText = (variant & 1) != 0;
+                    options.asked = (variant & 2) != 0;
                     SCOPED_TRACE(describe(options));
                     const std::unique_ptr<QWidget> content =
                         makeSnapshotContent(options, nothing, corbel::StringBundle::main());
