@@ -87,6 +87,7 @@ public:
               readable,
               [](int fd) { ::close(fd); },
               [this](std::uint32_t window) { return windowExists(window); },
+              [this](std::uint32_t window) { return windowMapped(window); },
               [this](std::int32_t pid, std::uint32_t window) { return describe(pid, window); },
               [this](const WorkspaceNotice& notice) { deliver_(notice); },
           }) {
@@ -142,17 +143,24 @@ private:
         tracker_.activeWindow(desktop_->activeWindow(deadline_));
     }
 
-    bool windowExists(std::uint32_t window) {
+    // The window's attributes, or null when it is gone.
+    x11::Reply<xcb_get_window_attributes_reply_t> attributes(std::uint32_t window) {
         auto cookie = xcb_get_window_attributes(connection_->raw(), window);
         try {
-            return connection_->pending<xcb_get_window_attributes_reply_t>(cookie.sequence).get(deadline_) !=
-                   nullptr;
+            return connection_->pending<xcb_get_window_attributes_reply_t>(cookie.sequence).get(deadline_);
         } catch (const x11::XcbFailure& failure) {
             if (failure.isBadWindow()) {
-                return false;
+                return nullptr;
             }
             throw;
         }
+    }
+
+    bool windowExists(std::uint32_t window) { return attributes(window) != nullptr; }
+
+    bool windowMapped(std::uint32_t window) {
+        const auto reply = attributes(window);
+        return reply != nullptr && reply->map_state != XCB_MAP_STATE_UNMAPPED;
     }
 
     std::optional<std::string> text(std::uint32_t window, xcb_atom_t property) {

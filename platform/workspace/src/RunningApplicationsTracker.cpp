@@ -21,15 +21,30 @@ void RunningApplicationsTracker::clientList(const std::vector<WindowId>& windows
     const std::set<WindowId> present(windows.begin(), windows.end());
     std::erase_if(windows_, [&](const auto& entry) { return !present.contains(entry.first); });
     for (WindowId window : windows) {
-        if (windows_.contains(window)) {
-            continue;
+        if (auto known = windows_.find(window); known != windows_.end()) {
+            // The server hands a departed client's window ids to the next client, so a listed id
+            // whose owner has ended may be a new process's first window: one the list showed
+            // without the old window in between would otherwise never launch. It is looked at once
+            // mapped, as its client has set it up by then; the list may still name the old window.
+            if (!ownerEnded(known->second) || !hooks_.windowMapped(window)) {
+                continue;
+            }
+            windows_.erase(known);
         }
         const std::optional<std::int32_t> owner = hooks_.ownerOf(window);
         if (owner) {
             sawWindow(*owner, window);
         }
-        windows_.emplace(window, owner);
+        windows_.emplace(window, Window{owner, owner && processes_.contains(*owner)});
     }
+}
+
+bool RunningApplicationsTracker::ownerEnded(const Window& window) const {
+    if (!window.followed) {
+        return false;
+    }
+    const auto process = processes_.find(*window.owner);
+    return process == processes_.end() || hooks_.hasExited(process->second.handle);
 }
 
 void RunningApplicationsTracker::sawWindow(std::int32_t pid, WindowId window) {
@@ -69,8 +84,8 @@ void RunningApplicationsTracker::activeWindow(std::optional<WindowId> window) {
     std::optional<std::int32_t> pid;
     if (window) {
         if (auto found = windows_.find(*window);
-            found != windows_.end() && found->second && processes_.contains(*found->second)) {
-            pid = found->second;
+            found != windows_.end() && found->second.owner && processes_.contains(*found->second.owner)) {
+            pid = found->second.owner;
         }
     }
     if (pid == frontmost_) {

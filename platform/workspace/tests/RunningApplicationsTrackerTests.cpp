@@ -25,6 +25,7 @@ protected:
     int nextHandle = 100;
     std::vector<WorkspaceNotice> notices;
     bool failOwner = false;
+    std::set<std::uint32_t> unmapped; // windows their clients are still setting up
 
     RunningApplicationsTracker tracker{RunningApplicationsTracker::Hooks{
         [this](std::uint32_t window) -> std::optional<std::int32_t> {
@@ -44,6 +45,7 @@ protected:
         [this](int handle) { return exitedHandles.contains(handle); },
         [this](int handle) { EXPECT_EQ(openHandles.erase(handle), 1u) << "closed twice or never opened"; },
         [this](std::uint32_t window) { return owners.contains(window); },
+        [this](std::uint32_t window) { return owners.contains(window) && !unmapped.contains(window); },
         [](std::int32_t pid, std::uint32_t window) {
             return RunningApplication{"org.example.App" + std::to_string(pid) + "w" + std::to_string(window),
                                       0, ActivationPolicy::regular, QStringLiteral("App")};
@@ -188,6 +190,85 @@ TEST_F(RunningApplicationsTrackerTest, AFailedReadIsTriedAgainOnTheNextList) {
     tracker.clientList({1});
     EXPECT_EQ(messages(),
               (std::vector<std::pair<Message, std::int32_t>>{{Message::didLaunchApplication, 40}}));
+}
+
+// The server hands a departed client's window ids to the next client. When the list goes from the
+// old process's window to the new one's under the same id, with no list in between, the id is the
+// new process's first window, whether the old exit was handled first or not, on a new pid or on
+// the old one.
+struct TakenOverId {
+    const char* name;
+    bool exitHandledFirst;
+    std::int32_t newPid;
+};
+
+class WindowIdTakenOver : public RunningApplicationsTrackerTest,
+                          public ::testing::WithParamInterface<TakenOverId> {};
+
+TEST_P(WindowIdTakenOver, IsTheNewProcesssFirstWindow) {
+    const TakenOverId c = GetParam();
+    open(1, 40);
+    tracker.clientList({1});
+    exit(40);
+    if (c.exitHandledFirst) {
+        tracker.processExited(40);
+    }
+    open(1, c.newPid);
+    tracker.clientList({1});
+    tracker.activeWindow(1);
+    if (c.newPid != 40) {
+        tracker.processExited(40); // the old handle's report, late or again
+    }
+    ASSERT_EQ(tracker.running().size(), 1u);
+    EXPECT_EQ(tracker.running()[0].processIdentifier, c.newPid);
+    EXPECT_EQ(tracker.frontmost()->processIdentifier, c.newPid);
+    const bool endsFirst = c.exitHandledFirst || c.newPid == 40;
+    using List = std::vector<std::pair<Message, std::int32_t>>;
+    const List expected = endsFirst ? List{{Message::didLaunchApplication, 40},
+                                           {Message::didTerminateApplication, 40},
+                                           {Message::didLaunchApplication, c.newPid},
+                                           {Message::didActivateApplication, c.newPid}}
+                                    : List{{Message::didLaunchApplication, 40},
+                                           {Message::didLaunchApplication, c.newPid},
+                                           {Message::didActivateApplication, c.newPid},
+                                           {Message::didTerminateApplication, 40}};
+    EXPECT_EQ(messages(), expected);
+    EXPECT_EQ(openHandles.size(), 1u) << "only the new process's handle stays open";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowIdTakenOver,
+    ::testing::Values(TakenOverId{"exitHandledAnotherPid", true, 50}, TakenOverId{"exitPendingAnotherPid", false, 50},
+                      TakenOverId{"exitHandledSamePid", true, 40}, TakenOverId{"exitPendingSamePid", false, 40}),
+    [](const ::testing::TestParamInfo<TakenOverId>& info) { return std::string(info.param.name); });
+
+TEST_F(RunningApplicationsTrackerTest, ATakenOverIdIsLookedAtOnceItsNewClientHasMappedIt) {
+    open(1, 40);
+    tracker.clientList({1});
+    exit(40);
+    tracker.processExited(40);
+    // The list still names the old window while the new client sets up its own under the same id.
+    open(1, 50);
+    unmapped.insert(1);
+    tracker.clientList({1});
+    EXPECT_TRUE(tracker.running().empty());
+    unmapped.erase(1);
+    tracker.clientList({1});
+    EXPECT_EQ(messages(), (std::vector<std::pair<Message, std::int32_t>>{{Message::didLaunchApplication, 40},
+                                                                         {Message::didTerminateApplication, 40},
+                                                                         {Message::didLaunchApplication, 50}}));
+}
+
+TEST_F(RunningApplicationsTrackerTest, AListedWindowOfAnEndedProcessIsNotAskedForAgainOnceGone) {
+    open(1, 40);
+    tracker.clientList({1});
+    exit(40);
+    tracker.processExited(40);
+    owners.erase(1); // destroyed with its client; the window manager has not updated the list yet
+    failOwner = true; // asking a gone window's owner would fail the whole read
+    tracker.clientList({1});
+    EXPECT_EQ(messages(), (std::vector<std::pair<Message, std::int32_t>>{
+                              {Message::didLaunchApplication, 40}, {Message::didTerminateApplication, 40}}));
 }
 
 } // namespace

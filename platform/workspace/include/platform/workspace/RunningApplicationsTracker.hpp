@@ -38,6 +38,8 @@ public:
         // Whether the window still exists: then the handle opened after reading its owner is the
         // owner's and not a later process's on the same pid.
         std::function<bool(WindowId)> windowExists;
+        // Whether the window exists and is mapped: its client has set it up and shown it.
+        std::function<bool(WindowId)> windowMapped;
         // What the application is, from its first window.
         std::function<RunningApplication(std::int32_t pid, WindowId window)> describe;
         std::function<void(const WorkspaceNotice&)> emit;
@@ -70,12 +72,18 @@ private:
         RunningApplication application;
         std::uint64_t order;
     };
+    struct Window {
+        std::optional<std::int32_t> owner;
+        bool followed; // its owner was a process followed when the window was first seen
+    };
     void sawWindow(std::int32_t pid, WindowId window);
+    // The window's owner was followed and has exited since, handled or not.
+    bool ownerEnded(const Window& window) const;
     void emit(WorkspaceMessage message, const RunningApplication& application);
 
     Hooks hooks_;
     bool listing_ = false;
-    std::map<WindowId, std::optional<std::int32_t>> windows_;
+    std::map<WindowId, Window> windows_;
     std::map<std::int32_t, Process> processes_;
     std::optional<std::int32_t> frontmost_;
     std::uint64_t nextOrder_ = 0;
