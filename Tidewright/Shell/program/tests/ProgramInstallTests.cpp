@@ -1,5 +1,6 @@
 // The program as a user or a packager installs it: `cmake --install` under a prefix given at
-// install time, and staged under DESTDIR; and the theme icons it installs against the icon it draws.
+// install time, and staged under DESTDIR; the theme icons it installs against the icon it draws;
+// and what it answers on the command line without a display.
 
 #include "corbel/ui/AppIcon.hpp"
 #include "corbel/ui/QtWorkarounds.hpp"
@@ -9,6 +10,7 @@
 #include "platform/xdg/ExecLine.hpp"
 #include "tidewright/views/TidewrightBrand.hpp"
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -77,6 +79,15 @@ std::set<std::string> filesUnder(const fs::path& folder) {
         }
     }
     return files;
+}
+
+// Every path under a folder, folders included.
+std::set<std::string> pathsUnder(const fs::path& folder) {
+    std::set<std::string> paths;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        paths.insert(entry.path().string());
+    }
+    return paths;
 }
 
 // The build folder's install manifest, put back as it was when the test ends: a user's own install
@@ -253,6 +264,74 @@ TEST(ProgramIconTest, TheThemeIconsAreTheIconTheProgramDraws) {
                                                       folder);
         EXPECT_TRUE(icons.matches(iconName, image));
     }
+}
+
+// The program started with no display, a home it may not write (unless it runs as root) and XDG
+// folders below a plain file, where no one can create anything.
+class CommandLineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_TRUE(QDir().mkpath(home()));
+        QFile blocked(blockedPath());
+        ASSERT_TRUE(blocked.open(QIODevice::WriteOnly));
+        blocked.write("not a folder\n");
+        blocked.close();
+        ASSERT_TRUE(QFile::setPermissions(home(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    void TearDown() override {
+        QFile::setPermissions(home(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    QString home() const { return folder.filePath(u"home"_s); }
+    QString blockedPath() const { return folder.filePath(u"blocked"_s); }
+
+    QProcessEnvironment environment() const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString& name :
+             {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s, u"XAUTHORITY"_s}) {
+            environment.remove(name);
+        }
+        environment.insert(u"HOME"_s, home());
+        for (const QString& name : {u"XDG_CONFIG_HOME"_s, u"XDG_DATA_HOME"_s, u"XDG_CACHE_HOME"_s,
+                                    u"XDG_STATE_HOME"_s, u"XDG_RUNTIME_DIR"_s, u"TIDEWRIGHT_SYNC_FOLDER"_s}) {
+            environment.insert(name, blockedPath() + u'/' + name.toLower());
+        }
+        environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"disabled:"_s);
+        return environment;
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(CommandLineTest, HelpAndVersionPrintAndEndWithoutTheDisplayOrAnyFile) {
+    const QByteArray version = "Tidewright " TIDEWRIGHT_VERSION "\n";
+    struct Case {
+        QStringList arguments;
+        bool help;
+    };
+    const Case cases[] = {
+        {{u"--help"_s}, true},
+        {{u"--version"_s}, false},
+        // Snapshot mode's options start nothing before the help is printed.
+        {{u"--snapshot-state"_s, u"ready"_s, u"--snapshot-dark"_s, u"--help"_s}, true},
+    };
+    const std::set<std::string> before = pathsUnder(path(folder.path()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        const Finished answer = run(QStringLiteral(TIDEWRIGHT_PROGRAM), c.arguments, environment(), home());
+        EXPECT_EQ(answer.exitCode, 0) << answer.err.toStdString();
+        EXPECT_EQ(answer.err, QByteArray());
+        if (c.help) {
+            EXPECT_TRUE(answer.out.startsWith("Usage: tidewright [--help | --version]\n"))
+                << answer.out.data();
+            EXPECT_TRUE(answer.out.contains("\n  --version ")) << answer.out.data();
+        } else {
+            EXPECT_EQ(answer.out, version);
+        }
+    }
+    EXPECT_EQ(pathsUnder(path(folder.path())), before);
 }
 
 } // namespace
