@@ -336,6 +336,9 @@ int main(int argc, char** argv) {
         }
     }
     TidewrightStatusItem::exposePanelToAssistiveTechnology();
+    // The window class (WM_CLASS) that the desktop entry's StartupWMClass names, also when the
+    // program is started through the `tidewright` link, whose name Qt would take instead.
+    QCoreApplication::setApplicationName(QStringLiteral("Tidewright"));
     QApplication application(argc, argv);
     // The version the panel's caption shows.
     QApplication::setApplicationVersion(QStringLiteral(TIDEWRIGHT_VERSION));
