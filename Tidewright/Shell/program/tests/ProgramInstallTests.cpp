@@ -1,6 +1,6 @@
 // The program as a user or a packager installs it: `cmake --install` under a prefix given at
 // install time, and staged under DESTDIR; the theme icons it installs against the icon it draws;
-// and what it answers on the command line without a display.
+// and what it and scripts/run answer without a display.
 
 #include "corbel/ui/AppIcon.hpp"
 #include "corbel/ui/QtWorkarounds.hpp"
@@ -273,6 +273,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
         ASSERT_TRUE(QDir().mkpath(home()));
+        ASSERT_TRUE(QDir().mkpath(emptyPath()));
         QFile blocked(blockedPath());
         ASSERT_TRUE(blocked.open(QIODevice::WriteOnly));
         blocked.write("not a folder\n");
@@ -285,6 +286,7 @@ protected:
     }
 
     QString home() const { return folder.filePath(u"home"_s); }
+    QString emptyPath() const { return folder.filePath(u"path"_s); }
     QString blockedPath() const { return folder.filePath(u"blocked"_s); }
 
     QProcessEnvironment environment() const {
@@ -332,6 +334,20 @@ TEST_F(CommandLineTest, HelpAndVersionPrintAndEndWithoutTheDisplayOrAnyFile) {
         }
     }
     EXPECT_EQ(pathsUnder(path(folder.path())), before);
+}
+
+TEST_F(CommandLineTest, RunScriptWithoutADisplayEndsBeforeBuildingWithTheProgramsLine) {
+    const Finished program = run(QStringLiteral(TIDEWRIGHT_PROGRAM), {}, environment(), home());
+    ASSERT_EQ(program.exitCode, 1);
+    ASSERT_FALSE(program.err.isEmpty());
+    // An empty PATH: had the script gone on to install packages or build, it could not have.
+    QProcessEnvironment noCommands = environment();
+    noCommands.insert(u"PATH"_s, emptyPath());
+    const Finished script =
+        run(u"/bin/bash"_s, {QStringLiteral(TIDEWRIGHT_SOURCE_FOLDER "/scripts/run")}, noCommands, home());
+    EXPECT_EQ(script.exitCode, 1);
+    EXPECT_EQ(script.err, program.err);
+    EXPECT_EQ(script.out, QByteArray());
 }
 
 } // namespace
