@@ -199,6 +199,7 @@ TidewrightAppModel::liveServices(platform::Executor& main,
     login.fileName = QStringLiteral("app.corbelthane.tidewright.desktop");
     login.name = QStringLiteral("Tidewright");
     login.searchPath = env.searchPath;
+    login.icon = QStringLiteral("app.corbelthane.tidewright");
     const auto autostart = std::make_shared<const platform::AutostartLoginItem>(login);
     services.openAtLogin = OpenAtLogin::make(std::make_shared<LoginService>(autostart, p.pool), main);
     // The kit's switches read and write the same entry.

@@ -139,7 +139,12 @@ int AutostartLoginItem::status() const {
 }
 
 void AutostartLoginItem::registerItem() const {
-    write(entryText(QStringLiteral("Exec=") + execArgumentValue(settings_.executable)));
+    QString lines = QStringLiteral("Exec=") + execArgumentValue(settings_.executable) +
+                    QStringLiteral("\nTryExec=") + escapeString(settings_.executable);
+    if (!settings_.icon.isEmpty()) {
+        lines += QStringLiteral("\nIcon=") + escapeString(settings_.icon);
+    }
+    write(entryText(lines));
 }
 
 void AutostartLoginItem::unregisterItem() const {

@@ -134,6 +134,34 @@ TEST_F(AutostartLoginItemTest, APathWithBlanksQuotesAndEscapesSurvivesTheEntry) 
     EXPECT_EQ(item().status(), loginItemStatus::enabled);
 }
 
+TEST_F(AutostartLoginItemTest, TheEntryTriesItsExecutableAndNamesItsIcon) {
+    // TryExec is what makes a session skip the entry once the program is removed.
+    const QString odd = makeExecutable(QStringLiteral("odd name \"q\" $HOME \\back %f"));
+    for (const QString& path : {executable, odd}) {
+        SCOPED_TRACE(path.toStdString());
+        executable = path;
+        AutostartLoginItem::Settings settings{
+            home(), {system()}, executable, entryName, QStringLiteral("Tidewright"), {}};
+        settings.icon = QStringLiteral("app.corbelthane.tidewright");
+        AutostartLoginItem(settings).registerItem();
+
+        auto file = xdg::DesktopEntryFile::read(userEntry());
+        ASSERT_TRUE(file);
+        auto entry = xdg::applicationEntry(*file, entryName, userEntry(), {}, {});
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->tryExec, executable);
+        EXPECT_FALSE(entry->tryExecMissing);
+        EXPECT_EQ(entry->icon, QStringLiteral("app.corbelthane.tidewright"));
+    }
+
+    ASSERT_TRUE(QFile::remove(executable));
+    const auto file = xdg::DesktopEntryFile::read(userEntry());
+    ASSERT_TRUE(file);
+    const auto entry = xdg::applicationEntry(*file, entryName, userEntry(), {}, {});
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(entry->tryExecMissing);
+}
+
 TEST(ExecArgumentValue, QuotesOnlyWhatNeedsIt) {
     EXPECT_EQ(execArgumentValue(QStringLiteral("/usr/bin/tidewright")),
               QStringLiteral("/usr/bin/tidewright"));

@@ -39,6 +39,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -247,6 +248,29 @@ private:
     std::unique_ptr<TidewrightStatusItem> statusItem_;
 };
 
+// What --help or --version prints, whichever comes first; nothing when neither is given.
+std::optional<std::string> commandLineAnswer(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument == "--version") {
+            return "Tidewright " TIDEWRIGHT_VERSION "\n";
+        }
+        if (argument == "--help") {
+            return "Usage: tidewright [--help | --version]\n"
+                   "\n"
+                   "Moves and resizes the frontmost window on Control+Alt with Left, Right, Up, D, Down\n"
+                   "or C, and opens the first windows of chosen applications maximized or centred.\n"
+                   "Without options it runs on the X11 display that DISPLAY names, its panel in the tray.\n"
+                   "\n"
+                   "  --help     print this help and end\n"
+                   "  --version  print the version and end\n"
+                   "\n"
+                   "Options that begin with --snapshot- draw one screen from sample data, for screenshots.\n";
+        }
+    }
+    return std::nullopt;
+}
+
 // Why Qt's X platform cannot start here; nothing when it can, or when Qt is to use another platform.
 std::optional<std::string> missingDisplay() {
     const QByteArray platformName = qgetenv("QT_QPA_PLATFORM");
@@ -287,6 +311,11 @@ std::optional<platform::DisplayInstance::Claim> claimDisplay() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Answered before anything touches the display, the selection or a file.
+    if (const std::optional<std::string> answer = commandLineAnswer(argc, argv)) {
+        std::fputs(answer->c_str(), stdout);
+        return 0;
+    }
     // Our debug lines (each grab and release) stay quiet unless QT_LOGGING_RULES asks for them.
     QLoggingCategory::setFilterRules(QStringLiteral("app.corbelthane.tidewright.*.debug=false"));
     // Without a display Qt would abort with advice of its own; one line says what is missing.
@@ -307,6 +336,9 @@ int main(int argc, char** argv) {
         }
     }
     TidewrightStatusItem::exposePanelToAssistiveTechnology();
+    // The window class (WM_CLASS) that the desktop entry's StartupWMClass names, also when the
+    // program is started through the `tidewright` link, whose name Qt would take instead.
+    QCoreApplication::setApplicationName(QStringLiteral("Tidewright"));
     QApplication application(argc, argv);
     // The version the panel's caption shows.
     QApplication::setApplicationVersion(QStringLiteral(TIDEWRIGHT_VERSION));

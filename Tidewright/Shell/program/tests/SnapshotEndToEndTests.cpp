@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <sys/wait.h>
 
 namespace tidewright {
@@ -28,6 +30,41 @@ TEST(SnapshotEndToEndTest, TheConflictsPanelIsOneWindowDrawnAsTheGolden) {
     const corbel::testing::GoldenImages goldens(QStringLiteral(TIDEWRIGHT_PROGRAM_GOLDEN_FOLDER),
                                                 QStringLiteral(TIDEWRIGHT_PROGRAM_GOLDEN_FAILURE_FOLDER));
     EXPECT_TRUE(goldens.matches(QStringLiteral("snapshot-panel-conflicts"), shot.image));
+}
+
+TEST(SnapshotEndToEndTest, StartedThroughTheTidewrightCommandItsWindowClassIsStillTidewright) {
+    // The installed command is a link named "tidewright"; the desktop entry's StartupWMClass names
+    // the class "Tidewright", which Qt would otherwise take from the name the program was started by.
+    platform::testing::X11TestWorld world({.windowManager = false});
+    const testing::ProgramUnderTest setup(world.display());
+    const std::filesystem::path command = setup.root() / "bin" / "tidewright";
+    std::filesystem::create_directories(command.parent_path());
+    std::filesystem::create_symlink(TIDEWRIGHT_PROGRAM, command);
+    platform::testing::ChildProcess::Options options;
+    options.environment = {{"DISPLAY", world.display()},
+                           {"QT_QPA_PLATFORM", "xcb"},
+                           {"HOME", (setup.root() / "home").string()},
+                           {"XDG_CONFIG_HOME", (setup.root() / "config").string()},
+                           {"XDG_DATA_HOME", (setup.root() / "data").string()},
+                           {"XDG_RUNTIME_DIR", (setup.root() / "home").string()},
+                           {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
+    options.quiet = true;
+    platform::testing::ChildProcess program({command.string(), "--snapshot-state", "ready"}, options);
+
+    std::vector<platform::testing::WindowId> windows;
+    ASSERT_TRUE(world.waitUntil([&] {
+        windows = world.mappedWindowsTitled(testing::snapshotWindowTitle);
+        return !windows.empty();
+    })) << "no snapshot window";
+    platform::testing::ChildProcess::Options readOptions;
+    readOptions.pipeStdout = true;
+    platform::testing::ChildProcess xprop(
+        {"xprop", "-display", world.display(), "-id", std::to_string(windows.front()), "WM_CLASS"},
+        readOptions);
+    const std::optional<std::string> wmClass = xprop.readLine(std::chrono::seconds(20));
+    ASSERT_TRUE(wmClass);
+    // WM_CLASS(STRING) = "<instance>", "<class>"
+    EXPECT_TRUE(wmClass->ends_with(", \"Tidewright\"")) << *wmClass;
 }
 
 TEST(SnapshotEndToEndTest, WithoutADisplayOneLineAndStatusOne) {

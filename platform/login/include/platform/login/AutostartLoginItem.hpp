@@ -38,6 +38,8 @@ public:
         QString name;
         // $PATH, for an entry that names its program without a slash.
         QStringList searchPath;
+        // The entry's Icon, a name in the icon theme; no Icon line when empty.
+        QString icon{};
     };
 
     explicit AutostartLoginItem(Settings settings) : settings_(std::move(settings)) {}
@@ -47,7 +49,8 @@ public:
     // folder.
     int status() const;
 
-    // Writes the user's entry, atomically, starting this executable. THROWS LoginItemError.
+    // Writes the user's entry, atomically, starting this executable; its TryExec names the same
+    // file, so that a session skips the entry once the program is removed. THROWS LoginItemError.
     void registerItem() const;
     // Removes the user's entry, or, when a system-wide entry of that name exists, writes a hidden
     // one over it. THROWS LoginItemError.
