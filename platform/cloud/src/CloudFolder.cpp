@@ -44,15 +44,15 @@ struct FolderFile {
     std::string bytes;
 };
 
-// Reads a regular file of up to limit bytes without following a link or opening anything else;
-// anything else is absent. Files are what other machines and programs left, so nothing in them
-// may point the read elsewhere.
-FolderFile readFolderFile(const std::filesystem::path& path, std::size_t limit) {
+// Reads a regular file of up to limit bytes (of a larger one, nothing, or its first limit bytes)
+// without following a link or opening anything else; anything else is absent. Files are what
+// other machines and programs left, so nothing in them may point the read elsewhere.
+FolderFile readFolderFile(const std::filesystem::path& path, std::size_t limit, bool firstBytesOfLarger = false) {
     struct stat status {};
     if (::fstatat(AT_FDCWD, path.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) {
         return {};
     }
-    if (static_cast<std::uintmax_t>(status.st_size) > limit) {
+    if (static_cast<std::uintmax_t>(status.st_size) > limit && !firstBytesOfLarger) {
         return {FolderFile::Kind::tooLarge, {}};
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
@@ -78,13 +78,18 @@ FolderFile readFolderFile(const std::filesystem::path& path, std::size_t limit) 
     }
     ::close(fd);
     if (bytes.size() > limit) {
-        return {FolderFile::Kind::tooLarge, {}};
+        if (!firstBytesOfLarger) {
+            return {FolderFile::Kind::tooLarge, {}};
+        }
+        bytes.resize(limit);
     }
     return {FolderFile::Kind::read, std::move(bytes)};
 }
 
 std::optional<CloudIdentityToken> readAccount(const std::filesystem::path& root) {
-    const FolderFile file = readFolderFile(root / std::string(CloudFolder::accountFileName), maximumAccountBytes);
+    // A longer account file is its first bytes, as it always was.
+    const FolderFile file =
+        readFolderFile(root / std::string(CloudFolder::accountFileName), maximumAccountBytes, true);
     if (file.kind != FolderFile::Kind::read) {
         return std::nullopt;
     }
@@ -167,8 +172,9 @@ struct CloudFolder::Private {
             return true;
         }
         int above = -1;
-        for (std::filesystem::path folder = std::filesystem::absolute(root).parent_path(); above < 0;
-             folder = folder.parent_path()) {
+        std::error_code error;
+        for (std::filesystem::path folder = std::filesystem::absolute(root, error).parent_path();
+             above < 0 && !folder.empty(); folder = folder.parent_path()) {
             above = inotify_add_watch(inotify, folder.c_str(), ancestorEvents);
             if (folder == folder.root_path()) {
                 break;
@@ -385,17 +391,20 @@ void CloudFolder::processPendingEvents() {
     if (rescan) {
         changed = d.rescan();
     } else {
-        bool removed = false;
+        bool keysTouched = false;
         for (const auto& name : names) {
             if (name == accountFileName) {
                 accountTouched = true;
-            } else if (auto key = keyForFileName(name); key && d.refreshKey(*key)) {
-                removed = removed || !d.values.contains(*key);
-                changed.insert(std::move(*key));
+            } else if (auto key = keyForFileName(name)) {
+                keysTouched = true;
+                if (d.refreshKey(*key)) {
+                    changed.insert(std::move(*key));
+                }
             }
         }
-        // A key gone from a folder of too many leaves room for one that was not read.
-        if (removed && d.tooManyKeys) {
+        // In a folder of too many keys, a key file gone leaves room for one that was not read,
+        // and may bring the folder back within the limit.
+        if (keysTouched && d.tooManyKeys) {
             changed.merge(d.rescan());
         }
     }

@@ -446,6 +446,16 @@ TEST_F(CloudFolderTest, AFolderOfTooManyKeysKeepsTheFirstNamesAndTakesTheRestWhe
     EXPECT_EQ(b->store->data("key" + std::to_string(10000 + CloudFolder::maximumKeys + extra - 1)), "x");
     a->store->setData("key10100", "replaced");
     EXPECT_EQ(a->store->data("key10100"), "replaced");
+
+    // One more key for a moment: full while it is there, not after.
+    writeValue("key99999", PropertyValue::data("x"));
+    settle();
+    a->store->setData("key10100", "again");
+    EXPECT_EQ(a->store->data("key10100"), "replaced");
+    fs::remove(root() / keyFileName("key99999"));
+    settle();
+    a->store->setData("key10100", "again");
+    EXPECT_EQ(a->store->data("key10100"), "again");
 }
 
 TEST_F(CloudFolderTest, AFolderReplacedByANewOneIsReadAgainAndWrittenThere) {

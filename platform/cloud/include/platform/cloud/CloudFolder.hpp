@@ -35,7 +35,7 @@ namespace platform {
 // The folder is written by other machines and programs, so what lies in it is read with care: a
 // symbolic link, a device or anything else that is not a regular file is no value, and is never
 // followed, read or written through (a write replaces it). Reading keeps at most maximumKeys keys
-// (the smallest names) and at most maximumReadBytes of their files: a key file larger than the
+// (the smallest names, when the folder is read whole) and at most maximumReadBytes of their files: a key file larger than the
 // store could hold, or beyond that total, reads as empty data, and while the folder holds such a
 // file or too many keys every write is refused, as the store is over its limits.
 //
