@@ -215,8 +215,9 @@ struct CloudFolder::Private {
             return false;
         }
         const std::size_t own = found != values.end() ? found->second.fileBytes : 0;
-        const std::size_t limit =
-            std::min(CloudFolder::maximumKeyFileBytes, CloudFolder::maximumReadBytes - (keptBytes - own));
+        const std::size_t others = keptBytes - own;
+        const std::size_t left = others < CloudFolder::maximumReadBytes ? CloudFolder::maximumReadBytes - others : 0;
+        const std::size_t limit = std::min(CloudFolder::maximumKeyFileBytes, left);
         FolderFile file = readFolderFile(root / keyFileName(key), limit);
         if (file.kind == FolderFile::Kind::absent) {
             if (found == values.end()) {
