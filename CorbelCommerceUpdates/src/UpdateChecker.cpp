@@ -89,6 +89,11 @@ platform::Async<> UpdateChecker::runCheck() {
         // check is recorded, cleared and tried again later rather than blocking every later one.
         outcome = UpdateFailure::unreachable();
     }
+    if (platform::isCancelled()) {
+        // Stopped: the fetch ended because of it, which says nothing about the site.
+        check_.reset();
+        co_return;
+    }
     try {
         record(outcome);
     } catch (...) {
@@ -122,6 +127,12 @@ void UpdateChecker::record(const Outcome& outcome) {
         }
     }
     refreshOffer();
+}
+
+void UpdateChecker::stop() {
+    if (check_) {
+        check_->cancel();
+    }
 }
 
 void UpdateChecker::refreshOffer() {

@@ -16,8 +16,15 @@
 #include <variant>
 #include <vector>
 
+#include "corbel/updates/SiteUpdateFeed.hpp"
 #include "platform/concurrency/Continuation.hpp"
+#include "platform/concurrency/LiveClock.hpp"
+#include "platform/concurrency/MainExecutor.hpp"
 #include "platform/concurrency/ManualExecutor.hpp"
+#include "platform/testing/LoopbackHttpServer.hpp"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 
 namespace corbel {
 namespace {
@@ -355,6 +362,59 @@ INSTANTIATE_TEST_SUITE_P(
         StoredDateCase{"largestDate",
                        [](MemoryRecordStore& d) { d.setDate(UpdateChecker::lastAnswerKey, DBL_MAX); },
                        true}));
+
+// The checker with its real feed against a site of ours on 127.0.0.1 that never answers.
+class SilentSiteTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "CorbelCommerceUpdatesTests";
+        static char* argv[] = {name, nullptr};
+        application = new QCoreApplication(argc, argv);
+    }
+    static void TearDownTestSuite() {
+        delete application;
+        application = nullptr;
+    }
+
+    // Turns the event loop until done() holds; the limit only ends a failing test, and stays far
+    // below the feed's own 15 s time-out, which would end the fetch anyway.
+    static bool until(const std::function<bool()>& done) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        }
+        return done();
+    }
+
+    static inline QCoreApplication* application = nullptr;
+    platform::MainExecutor executor;
+    platform::LiveClock clock;
+    platform::testing::LoopbackHttpServer server;
+    MemoryRecordStore defaults;
+};
+
+TEST_F(SilentSiteTest, StoppingTheCheckerEndsAFetchThatASilentSiteHoldsAndRecordsNothing) {
+    using Response = platform::testing::LoopbackHttpServer::Response;
+    server.route("/downloads/versions.json", Response{.ending = Response::Ending::stallBeforeHead});
+    const auto feed = std::make_shared<SiteUpdateFeed>(
+        clock, QUrl(QString::fromStdString(server.url("/downloads/versions.json"))));
+    const auto checker = UpdateChecker::make(
+        "tidewright", "1.4", feed, defaults, [] { return *Date::fromSecondsSince1970(start); }, executor);
+
+    checker->checkIfDue();
+    ASSERT_TRUE(until([&] { return server.requests().size() == 1; }));
+    ASSERT_EQ(platform::unfinishedTasks(), 1u) << "the check waits on the site";
+    checker->stop();
+    EXPECT_TRUE(until([] { return platform::unfinishedTasks() == 0; }));
+    EXPECT_TRUE(defaults.values.empty()) << "a stopped check says nothing about the site";
+
+    checker->checkIfDue();
+    EXPECT_TRUE(until([&] { return server.requests().size() == 2; })) << "the next check starts afresh";
+    checker->stop();
+    EXPECT_TRUE(until([] { return platform::unfinishedTasks() == 0; }));
+}
 
 } // namespace
 } // namespace corbel

@@ -3,7 +3,6 @@
 #include <QByteArrayView>
 #include <QCryptographicHash>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QSocketNotifier>
 #include <QString>
 
@@ -15,11 +14,15 @@
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <map>
 
 #include "platform/cloud/KeyFileName.hpp"
 #include "platform/cloud/PropertyListSize.hpp"
 #include "platform/cloud/StoredValueFile.hpp"
+#include "platform/files/AtomicFile.hpp"
 
 namespace platform {
 
@@ -27,26 +30,44 @@ namespace {
 
 Q_LOGGING_CATEGORY(cloudLog, "app.corbelthane.tidewright.cloud")
 
-// A key file larger than this reads as its first bytes: it is over every limit and unreadable as
-// a value either way, and a stray huge file must not exhaust memory.
-constexpr std::size_t maximumFileBytes = 16 * 1024 * 1024;
 constexpr std::size_t maximumAccountBytes = 64 * 1024;
 
-// The file's bytes; none when it does not exist or is not a regular file that can be read.
-std::optional<std::string> readFile(const std::filesystem::path& path, std::size_t cap) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return std::nullopt;
-    }
+constexpr std::uint32_t folderEvents = IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE |
+                                       IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+// On the nearest folder above a folder that went away: a folder appearing on the way back.
+constexpr std::uint32_t ancestorEvents = IN_CREATE | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+// A file of the folder as reading finds it.
+struct FolderFile {
+    enum class Kind { absent, tooLarge, read };
+    Kind kind = Kind::absent;
+    std::string bytes;
+};
+
+// Reads a regular file of up to limit bytes (of a larger one, nothing, or its first limit bytes)
+// without following a link or opening anything else; anything else is absent. Files are what
+// other machines and programs left, so nothing in them may point the read elsewhere.
+FolderFile readFolderFile(const std::filesystem::path& path, std::size_t limit, bool firstBytesOfLarger = false) {
     struct stat status {};
+    if (::fstatat(AT_FDCWD, path.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) {
+        return {};
+    }
+    if (static_cast<std::uintmax_t>(status.st_size) > limit && !firstBytesOfLarger) {
+        return {FolderFile::Kind::tooLarge, {}};
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        return {};
+    }
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
-        return std::nullopt;
+        return {};
     }
     std::string bytes;
     char buffer[65536];
-    while (bytes.size() < cap) {
-        const ssize_t count = ::read(fd, buffer, std::min(sizeof buffer, cap - bytes.size()));
+    // One byte past the limit tells a file that grew meanwhile.
+    while (bytes.size() <= limit) {
+        const ssize_t count = ::read(fd, buffer, std::min(sizeof buffer, limit + 1 - bytes.size()));
         if (count < 0 && errno == EINTR) {
             continue;
         }
@@ -56,23 +77,32 @@ std::optional<std::string> readFile(const std::filesystem::path& path, std::size
         bytes.append(buffer, static_cast<std::size_t>(count));
     }
     ::close(fd);
-    return bytes;
+    if (bytes.size() > limit) {
+        if (!firstBytesOfLarger) {
+            return {FolderFile::Kind::tooLarge, {}};
+        }
+        bytes.resize(limit);
+    }
+    return {FolderFile::Kind::read, std::move(bytes)};
 }
 
 std::optional<CloudIdentityToken> readAccount(const std::filesystem::path& root) {
-    auto content = readFile(root / std::string(CloudFolder::accountFileName), maximumAccountBytes);
-    if (!content) {
+    // A longer account file is its first bytes, as it always was.
+    const FolderFile file =
+        readFolderFile(root / std::string(CloudFolder::accountFileName), maximumAccountBytes, true);
+    if (file.kind != FolderFile::Kind::read) {
         return std::nullopt;
     }
+    std::string content = file.bytes;
     // A token typed by hand may end in a line break; it is the same token.
-    while (!content->empty() && std::strchr(" \t\r\n", content->back()) != nullptr) {
-        content->pop_back();
+    while (!content.empty() && std::strchr(" \t\r\n", content.back()) != nullptr) {
+        content.pop_back();
     }
-    if (content->empty()) {
+    if (content.empty()) {
         return std::nullopt;
     }
     const QByteArray digest = QCryptographicHash::hash(
-        QByteArrayView(content->data(), static_cast<qsizetype>(content->size())), QCryptographicHash::Sha256);
+        QByteArrayView(content.data(), static_cast<qsizetype>(content.size())), QCryptographicHash::Sha256);
     std::array<std::uint8_t, 32> bytes{};
     std::memcpy(bytes.data(), digest.constData(), bytes.size());
     return CloudIdentityToken(bytes);
@@ -81,11 +111,27 @@ std::optional<CloudIdentityToken> readAccount(const std::filesystem::path& root)
 } // namespace
 
 struct CloudFolder::Private {
+    // One key as read from its file.
+    struct Kept {
+        PropertyValue value;
+        // The file's bytes that reading took in; none for a file over the limits.
+        std::size_t fileBytes = 0;
+        // The file is larger than the store could hold, or than was left of maximumReadBytes.
+        bool overLimit = false;
+    };
+
     std::filesystem::path root;
     Executor& executor;
-    std::map<std::string, PropertyValue, std::less<>> values;
+    std::map<std::string, Kept, std::less<>> values;
+    // The sum of the kept files' bytes, at most maximumReadBytes.
+    std::size_t keptBytes = 0;
+    // The folder holds more key files than maximumKeys.
+    bool tooManyKeys = false;
     std::optional<CloudIdentityToken> token;
     int inotify = -1;
+    // The folder's watch; while it is away, none, and the nearest folder above it is watched.
+    int folderWatch = -1;
+    int ancestorWatch = -1;
     std::unique_ptr<QSocketNotifier> notifier;
     ObserverList<> identityObservers;
     ObserverList<KeyValueStoreChange> storeObservers;
@@ -110,37 +156,134 @@ struct CloudFolder::Private {
         });
     }
 
+    // Watches the folder; answers false while it does not exist, watching the nearest folder
+    // above it instead, whose changes make the next read try again.
+    bool watch() {
+        if (inotify < 0) {
+            return false;
+        }
+        const int made = inotify_add_watch(inotify, root.c_str(), folderEvents);
+        if (made >= 0) {
+            folderWatch = made;
+            if (ancestorWatch >= 0 && ancestorWatch != made) {
+                inotify_rm_watch(inotify, ancestorWatch);
+            }
+            ancestorWatch = -1;
+            return true;
+        }
+        int above = -1;
+        std::error_code error;
+        for (std::filesystem::path folder = std::filesystem::absolute(root, error).parent_path();
+             above < 0 && !folder.empty(); folder = folder.parent_path()) {
+            above = inotify_add_watch(inotify, folder.c_str(), ancestorEvents);
+            if (folder == folder.root_path()) {
+                break;
+            }
+        }
+        if (ancestorWatch >= 0 && ancestorWatch != above) {
+            inotify_rm_watch(inotify, ancestorWatch);
+        }
+        ancestorWatch = above;
+        return false;
+    }
+
+    void unwatch() {
+        inotify_rm_watch(inotify, folderWatch); // already gone when the folder was deleted
+        folderWatch = -1;
+    }
+
+    void noteTooManyKeys(bool tooMany) {
+        if (tooMany && !tooManyKeys) {
+            qCWarning(cloudLog, "the synced folder %s holds more than %zu keys: the rest are not read", root.c_str(),
+                      CloudFolder::maximumKeys);
+        }
+        tooManyKeys = tooMany;
+    }
+
+    void forget(std::map<std::string, Kept, std::less<>>::iterator found) {
+        keptBytes -= found->second.fileBytes;
+        values.erase(found);
+    }
+
     // Reads one key's file into memory; answers whether the value changed.
     bool refreshKey(const std::string& key) {
-        const auto bytes = readFile(root / keyFileName(key), maximumFileBytes);
         const auto found = values.find(key);
-        if (!bytes) {
+        if (found == values.end() && values.size() >= CloudFolder::maximumKeys) {
+            if (readFolderFile(root / keyFileName(key), 0).kind != FolderFile::Kind::absent) {
+                noteTooManyKeys(true);
+            }
+            return false;
+        }
+        const std::size_t own = found != values.end() ? found->second.fileBytes : 0;
+        const std::size_t others = keptBytes - own;
+        const std::size_t left = others < CloudFolder::maximumReadBytes ? CloudFolder::maximumReadBytes - others : 0;
+        const std::size_t limit = std::min(CloudFolder::maximumKeyFileBytes, left);
+        FolderFile file = readFolderFile(root / keyFileName(key), limit);
+        if (file.kind == FolderFile::Kind::absent) {
             if (found == values.end()) {
                 return false;
             }
-            values.erase(found);
+            forget(found);
             return true;
         }
-        DecodedStoredValue decoded = decodeStoredValue(*bytes);
-        if (!decoded.intact) {
-            qCWarning(cloudLog, "key file %s is not intact: reading its raw bytes", keyFileName(key).c_str());
+        // Empty data is unreadable to every reader above, so a file over the limits is neither
+        // used nor taken for a missing key and written over.
+        Kept kept{PropertyValue::data(std::string()), 0, file.kind == FolderFile::Kind::tooLarge};
+        if (!kept.overLimit) {
+            DecodedStoredValue decoded = decodeStoredValue(file.bytes);
+            if (!decoded.intact) {
+                qCWarning(cloudLog, "key file %s is not intact: reading its raw bytes", keyFileName(key).c_str());
+            }
+            kept.value = std::move(decoded.value);
+            kept.fileBytes = file.bytes.size();
         }
-        if (found != values.end() && found->second == decoded.value) {
-            return false;
+        const bool changed = found == values.end() || found->second.value != kept.value;
+        if (kept.overLimit && (found == values.end() || !found->second.overLimit)) {
+            qCWarning(cloudLog, "key file %s is larger than the synced store can hold: it reads as empty",
+                      keyFileName(key).c_str());
         }
-        values.insert_or_assign(key, std::move(decoded.value));
-        return true;
+        keptBytes = keptBytes - own + kept.fileBytes;
+        values.insert_or_assign(key, std::move(kept));
+        return changed;
     }
 
-    std::set<std::string> keysInFolder() const {
+    // The keys of the folder's key files, at most maximumKeys of them: the smallest names, so that
+    // every reading of one folder picks the same ones.
+    std::set<std::string> keysInFolder() {
         std::set<std::string> keys;
+        bool tooMany = false;
         std::error_code error;
         for (const auto& entry : std::filesystem::directory_iterator(root, error)) {
             if (auto key = keyForFileName(entry.path().filename().string())) {
                 keys.insert(std::move(*key));
+                if (keys.size() > CloudFolder::maximumKeys) {
+                    keys.erase(std::prev(keys.end()));
+                    tooMany = true;
+                }
             }
         }
+        noteTooManyKeys(tooMany);
         return keys;
+    }
+
+    // Reads the whole folder again; answers the keys whose values changed.
+    std::set<std::string> rescan() {
+        const std::set<std::string> keys = keysInFolder();
+        std::set<std::string> changed;
+        for (auto kept = values.begin(); kept != values.end();) {
+            const auto next = std::next(kept);
+            if (!keys.contains(kept->first)) {
+                changed.insert(kept->first);
+                forget(kept);
+            }
+            kept = next;
+        }
+        for (const auto& key : keys) {
+            if (refreshKey(key)) {
+                changed.insert(key);
+            }
+        }
+        return changed;
     }
 };
 
@@ -152,19 +295,14 @@ std::shared_ptr<CloudFolder> CloudFolder::open(std::filesystem::path root, Execu
     std::error_code error;
     std::filesystem::create_directories(d.root, error);
     d.inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (d.inotify < 0 || inotify_add_watch(d.inotify, d.root.c_str(),
-                                           IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM |
-                                               IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR) < 0) {
+    if (d.inotify < 0) {
         qCWarning(cloudLog, "cannot watch the synced folder %s: %s", d.root.c_str(), std::strerror(errno));
-        if (d.inotify >= 0) {
-            ::close(d.inotify);
-            d.inotify = -1;
-        }
+    } else if (!d.watch()) {
+        qCWarning(cloudLog, "cannot watch the synced folder %s: %s; it is read once it is there", d.root.c_str(),
+                  std::strerror(errno));
     }
     // Watching first and reading second: a change made in between is read twice, never missed.
-    for (const auto& key : d.keysInFolder()) {
-        d.refreshKey(key);
-    }
+    d.rescan();
     d.token = readAccount(d.root);
     if (d.inotify >= 0 && watching == Watching::onEventLoop) {
         d.notifier = std::make_unique<QSocketNotifier>(d.inotify, QSocketNotifier::Read);
@@ -206,6 +344,7 @@ void CloudFolder::processPendingEvents() {
         return;
     }
     bool rescan = false;
+    bool wentAway = false;
     std::set<std::string> names;
     alignas(inotify_event) char buffer[16 * (sizeof(inotify_event) + NAME_MAX + 1)];
     for (;;) {
@@ -218,40 +357,56 @@ void CloudFolder::processPendingEvents() {
         }
         for (ssize_t offset = 0; offset < length;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
+            offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             if ((event->mask & IN_Q_OVERFLOW) != 0) {
                 rescan = true;
             }
-            if ((event->mask & (IN_DELETE_SELF | IN_MOVE_SELF)) != 0) {
-                qCWarning(cloudLog, "the synced folder %s went away: no further changes are seen",
-                          d.root.c_str());
-                rescan = true;
+            // Events of a watch given up (the folder's old one, a folder above) say nothing new.
+            if (event->wd != d.folderWatch || d.folderWatch < 0) {
+                continue;
             }
-            if (event->len > 0) {
+            if ((event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) != 0) {
+                wentAway = true;
+            } else if (event->len > 0) {
                 names.insert(std::string(event->name));
             }
-            offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
+    }
+
+    if (wentAway) {
+        d.unwatch();
+        qCWarning(cloudLog, "the synced folder %s went away: it is read again once it is back", d.root.c_str());
+    }
+    bool cameBack = false;
+    if (d.folderWatch < 0) {
+        if (!d.watch()) {
+            return;
+        }
+        qCWarning(cloudLog, "the synced folder %s is there: reading it again", d.root.c_str());
+        cameBack = true;
+        rescan = true;
     }
 
     std::set<std::string> changed;
     bool accountTouched = rescan;
     if (rescan) {
-        auto keys = d.keysInFolder();
-        for (const auto& [key, value] : d.values) {
-            keys.insert(key);
-        }
-        for (const auto& key : keys) {
-            if (d.refreshKey(key)) {
-                changed.insert(key);
-            }
-        }
+        changed = d.rescan();
     } else {
+        bool keysTouched = false;
         for (const auto& name : names) {
             if (name == accountFileName) {
                 accountTouched = true;
-            } else if (auto key = keyForFileName(name); key && d.refreshKey(*key)) {
-                changed.insert(std::move(*key));
+            } else if (auto key = keyForFileName(name)) {
+                keysTouched = true;
+                if (d.refreshKey(*key)) {
+                    changed.insert(std::move(*key));
+                }
             }
+        }
+        // In a folder of too many keys, a key file gone leaves room for one that was not read,
+        // and may bring the folder back within the limit.
+        if (keysTouched && d.tooManyKeys) {
+            changed.merge(d.rescan());
         }
     }
 
@@ -263,7 +418,8 @@ void CloudFolder::processPendingEvents() {
             d.postToStores(makeKeyValueStoreChange(KeyValueStoreChangeReason::accountChange, {}));
         }
     }
-    if (!changed.empty()) {
+    // A folder that is back is news even when it holds what was known: readers wait for it.
+    if (!changed.empty() || cameBack) {
         d.postToStores(makeKeyValueStoreChange(KeyValueStoreChangeReason::serverChange,
                                                {changed.begin(), changed.end()}));
     }
@@ -281,7 +437,7 @@ public:
         if (found == d_.values.end()) {
             return std::nullopt;
         }
-        return found->second;
+        return found->second.value;
     }
 
     void set(std::string_view key, PropertyValue value) override {
@@ -294,16 +450,23 @@ public:
         }
         const auto bytes = encodeStoredValue(value);
         const auto path = d_.root / keyFileName(key);
-        QSaveFile output(QString::fromStdString(path.string()));
-        if (!bytes || !output.open(QIODevice::WriteOnly) ||
-            !output.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-            output.write(bytes->data(), static_cast<qint64>(bytes->size())) !=
-                static_cast<qint64>(bytes->size()) ||
-            !output.commit()) {
-            qCWarning(cloudLog, "cannot write %s: %s", path.c_str(), qPrintable(output.errorString()));
+        if (!bytes) {
+            refuse(key);
             return;
         }
-        d_.values.insert_or_assign(std::string(key), std::move(value));
+        // Whatever stands at the name (a link to elsewhere, say) is replaced, never written through.
+        if (const auto failure =
+                saveFileAtomically(path, *bytes, {.links = FileLinks::replace, .permissions = 0600})) {
+            qCWarning(cloudLog, "a value was not written and the key file kept as it was: %s", failure->c_str());
+            refuse(key);
+            return;
+        }
+        const std::size_t own = [&] {
+            const auto found = d_.values.find(key);
+            return found != d_.values.end() ? found->second.fileBytes : 0;
+        }();
+        d_.keptBytes = d_.keptBytes - own + bytes->size();
+        d_.values.insert_or_assign(std::string(key), CloudFolder::Private::Kept{std::move(value), bytes->size(), false});
     }
 
     void remove(std::string_view key) override {
@@ -317,17 +480,21 @@ public:
             return;
         }
         if (const auto found = d_.values.find(key); found != d_.values.end()) {
-            d_.values.erase(found);
+            d_.forget(found);
         }
     }
 
     PropertyValue::Dictionary dictionaryRepresentation() const override {
-        return PropertyValue::Dictionary(d_.values.begin(), d_.values.end());
+        PropertyValue::Dictionary values;
+        for (const auto& [key, kept] : d_.values) {
+            values.emplace_hint(values.end(), key, kept.value);
+        }
+        return values;
     }
 
     bool synchronize() override {
         folder_->processPendingEvents();
-        return d_.inotify >= 0;
+        return d_.folderWatch >= 0;
     }
 
     Subscription
@@ -354,6 +521,10 @@ private:
         if (!validKey(key) || !value.isStorable()) {
             return false;
         }
+        // A folder over its limits (a file too large, too many keys) is full, as the store it is.
+        if (d_.tooManyKeys) {
+            return false;
+        }
         const bool added = d_.values.find(key) == d_.values.end();
         const std::size_t count = d_.values.size() + (added ? 1 : 0);
         if (count > CloudFolder::maximumKeys) {
@@ -364,11 +535,14 @@ private:
             return false;
         }
         std::size_t entryBytes = *bytes;
-        for (const auto& [other, otherValue] : d_.values) {
+        for (const auto& [other, kept] : d_.values) {
             if (other == key) {
                 continue;
             }
-            const auto size = xmlPropertyListEntrySize(other, otherValue);
+            if (kept.overLimit) {
+                return false;
+            }
+            const auto size = xmlPropertyListEntrySize(other, kept.value);
             if (!size) {
                 return false; // a store that cannot be measured counts as full
             }

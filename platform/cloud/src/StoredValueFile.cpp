@@ -39,7 +39,8 @@ std::optional<std::string> encodeStoredValue(const PropertyValue& value) {
 }
 
 DecodedStoredValue decodeStoredValue(std::string_view bytes) {
-    const std::size_t headerSize = magic.size() + digestDigits + 1;
+    const std::size_t headerSize = storedValueHeaderBytes;
+    static_assert(storedValueHeaderBytes == magic.size() + digestDigits + 1);
     if (bytes.size() < headerSize || bytes.substr(0, magic.size()) != magic ||
         bytes[headerSize - 1] != '\n') {
         return raw(bytes);

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <limits>
+#include <set>
 
 #include "platform/cloud/CloudFolder.hpp"
 #include "platform/cloud/KeyFileName.hpp"
@@ -18,6 +21,12 @@
 #include "platform/concurrency/MainExecutor.hpp"
 #include "platform/concurrency/ManualExecutor.hpp"
 #include "platform/defaults/FileContents.hpp"
+#include "platform/defaults/WarningCapture.hpp"
+#include "platform/testing/SmallDisk.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -79,12 +88,28 @@ protected:
         writeFile(root() / keyFileName(key), *encodeStoredValue(value));
     }
 
+    // A file of that size that takes no room on the disk.
+    void writeSparse(const std::string& key, off_t size) {
+        const int fd = ::open((root() / keyFileName(key)).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(::ftruncate(fd, size), 0);
+        ::close(fd);
+    }
+
     QTemporaryDir directory;
     ManualExecutor executor;
     std::vector<std::string> log;
     std::unique_ptr<Installation> a;
     std::unique_ptr<Installation> b;
 };
+
+std::set<std::string> namesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
 
 TEST_F(CloudFolderTest, AWriteReachesTheOtherInstallationAsOneNoticeAndNeverItsWriter) {
     open();
@@ -266,6 +291,207 @@ TEST_F(CloudFolderTest, AFolderThatGoesAwayDropsItsPostedNotices) {
     b.reset();
     EXPECT_NO_FATAL_FAILURE(executor.runUntilIdle());
     EXPECT_TRUE(log.empty());
+}
+
+TEST(CloudFolderOnAFullDisk, AValueThatCannotBeSavedIsRefusedAndTheKeyFileStaysWhole) {
+    const auto disk = testing::SmallDisk::forCurrentTest(64 * 1024);
+    if (disk.skipped()) {
+        GTEST_SKIP() << disk.reason();
+    }
+    if (!disk.here()) {
+        return;
+    }
+    ManualExecutor executor;
+    const fs::path root = disk.folder() / "sync";
+    const auto folder = CloudFolder::open(root, executor, CloudFolder::Watching::manually);
+    const auto store = folder->makeStore();
+    std::vector<std::string> notices;
+    const auto observation =
+        store->observeExternalChanges([&](const KeyValueStoreChange& change) { notices.push_back(describe(change)); });
+    store->setData("k", "first");
+    const std::string saved = readFile(root / keyFileName("k"));
+    ASSERT_EQ(saved, *encodeStoredValue(PropertyValue::data("first")));
+    disk.fill();
+
+    testing::WarningCapture warnings;
+    store->setData("k", std::string(20000, 'x'));
+    EXPECT_EQ(readFile(root / keyFileName("k")), saved) << "another installation still reads the last value";
+    EXPECT_EQ(store->data("k"), "first");
+    executor.runUntilIdle();
+    EXPECT_EQ(notices, std::vector<std::string>{"2 k"}) << "refused, as a write over the limits is";
+    EXPECT_EQ(warnings.containing("No space left on device").size(), 1u);
+    EXPECT_EQ(namesIn(root), std::set<std::string>{keyFileName("k")});
+}
+
+TEST_F(CloudFolderTest, NothingInTheFolderSteersAReadOrAWriteOutsideIt) {
+    const fs::path outside = fs::path(directory.path().toStdString()) / "outside";
+    fs::create_directories(outside);
+    fs::create_directories(root());
+    writeFile(outside / "victim", *encodeStoredValue(PropertyValue::data("someone else's")));
+    writeFile(outside / "their account", "someone\n");
+    fs::create_symlink(outside / "victim", root() / keyFileName("to a file"));
+    fs::create_symlink(outside / "created", root() / keyFileName("dangling"));
+    fs::create_symlink("/dev/zero", root() / keyFileName("device"));
+    fs::create_symlink(outside, root() / keyFileName("folder"));
+    fs::create_symlink(outside / "their account", root() / "account");
+    ASSERT_EQ(::mkfifo((root() / keyFileName("pipe")).c_str(), 0600), 0);
+    const std::vector<std::string> keys{"to a file", "dangling", "device", "folder", "pipe"};
+    open();
+
+    for (const auto& key : keys) {
+        EXPECT_EQ(b->store->object(key), std::nullopt) << key << " is no value";
+    }
+    EXPECT_EQ(b->folder->identityToken(), std::nullopt) << "an account file that is a link is no account";
+
+    for (const auto& key : keys) {
+        a->store->setData(key, "ours");
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(root() / keyFileName(key)))) << key;
+    }
+    settle();
+    for (const auto& key : keys) {
+        EXPECT_EQ(b->store->data(key), "ours") << key;
+    }
+    EXPECT_EQ(readFile(outside / "victim"), *encodeStoredValue(PropertyValue::data("someone else's")));
+    EXPECT_EQ(namesIn(outside), (std::set<std::string>{"victim", "their account"}));
+}
+
+TEST(KeyFileSize, AValueThatTheStoreCanHoldFitsTheLargestKeyFileThatIsRead) {
+    PropertyValue::Array emptyDictionaries(300, PropertyValue::dictionary({}));
+    PropertyValue::Array emptyArrays(300, PropertyValue::array({}));
+    PropertyValue::Array flags(300, PropertyValue::boolean(false));
+    PropertyValue::Array reals(300, PropertyValue::real(-1.7976931348623157e308));
+    PropertyValue::Dictionary entries;
+    for (int i = 0; i < 300; ++i) {
+        entries.emplace("\"" + std::to_string(i), PropertyValue::dictionary({}));
+    }
+    // The forms that grow most from the property list to JSON: escaped characters, and small items.
+    const PropertyValue values[] = {
+        PropertyValue::string(std::string(3000, '"')),
+        PropertyValue::string(std::string(3000, '\\')),
+        PropertyValue::string(std::string(3000, '\t')),
+        PropertyValue::string(""),
+        PropertyValue::data(std::string(3000, '\0')),
+        PropertyValue::integer(std::numeric_limits<std::int64_t>::min()),
+        PropertyValue::date(253402300799.999),
+        PropertyValue::boolean(false),
+        PropertyValue::array(emptyDictionaries),
+        PropertyValue::array(emptyArrays),
+        PropertyValue::array(flags),
+        PropertyValue::array(reals),
+        PropertyValue::dictionary(entries),
+        PropertyValue::dictionary({}),
+    };
+    for (const auto& value : values) {
+        const auto entry = xmlPropertyListEntrySize("k", value);
+        ASSERT_TRUE(entry);
+        EXPECT_LE(encodeStoredValue(value)->size(), storedValueHeaderBytes + 2 * *entry)
+            << encodeStoredValue(value)->substr(0, 120);
+    }
+}
+
+TEST_F(CloudFolderTest, ReadingKeepsNoMoreThanTheStoreCanHoldWhateverTheFolderHolds) {
+    fs::create_directories(root());
+    for (const char* key : {"huge 1", "huge 2", "huge 3"}) {
+        writeSparse(key, 20 * 1024 * 1024);
+    }
+    // Each alone is a key file that a value within the limits can fill; together they are not.
+    writeSparse("largest a", CloudFolder::maximumKeyFileBytes);
+    writeSparse("largest b", CloudFolder::maximumKeyFileBytes);
+    writeValue("small", PropertyValue::data("kept"));
+    open();
+
+    const auto values = b->store->dictionaryRepresentation();
+    std::size_t kept = 0;
+    for (const auto& [key, value] : values) {
+        kept += value.get<PropertyData>()->bytes.size();
+    }
+    EXPECT_LE(kept, CloudFolder::maximumReadBytes);
+    EXPECT_EQ(values.size(), 6u) << "every file stands for its key";
+    for (const char* key : {"huge 1", "huge 2", "huge 3", "largest b"}) {
+        EXPECT_EQ(b->store->data(key), "") << key << " reads as empty data";
+    }
+    EXPECT_EQ(b->store->data("largest a")->size(), CloudFolder::maximumKeyFileBytes);
+    EXPECT_EQ(b->store->data("small"), "kept");
+
+    a->store->setData("small", "new");
+    executor.runUntilIdle();
+    EXPECT_EQ(a->notices, std::vector<std::string>{"2 small"}) << "a folder over the limits is full";
+
+    for (const char* key : {"huge 1", "huge 2", "huge 3", "largest a", "largest b"}) {
+        fs::remove(root() / keyFileName(key));
+    }
+    settle();
+    a->store->setData("small", "new");
+    EXPECT_EQ(readFile(root() / keyFileName("small")), *encodeStoredValue(PropertyValue::data("new")));
+}
+
+TEST_F(CloudFolderTest, AFolderOfTooManyKeysKeepsTheFirstNamesAndTakesTheRestWhenThereIsRoom) {
+    fs::create_directories(root());
+    const std::size_t extra = 5;
+    for (std::size_t i = 0; i < CloudFolder::maximumKeys + extra; ++i) {
+        writeValue("key" + std::to_string(10000 + i), PropertyValue::data("x"));
+    }
+    open();
+    EXPECT_EQ(b->store->dictionaryRepresentation().size(), CloudFolder::maximumKeys);
+    EXPECT_EQ(b->store->object("key" + std::to_string(10000 + CloudFolder::maximumKeys)), std::nullopt);
+    a->store->setData("key10000", "replaced");
+    executor.runUntilIdle();
+    EXPECT_EQ(a->notices, std::vector<std::string>{"2 key10000"}) << "a folder over the limits is full";
+
+    for (std::size_t i = 0; i < extra; ++i) {
+        fs::remove(root() / keyFileName("key" + std::to_string(10000 + i)));
+    }
+    settle();
+    EXPECT_EQ(b->store->dictionaryRepresentation().size(), CloudFolder::maximumKeys);
+    EXPECT_EQ(b->store->data("key" + std::to_string(10000 + CloudFolder::maximumKeys + extra - 1)), "x");
+    a->store->setData("key10100", "replaced");
+    EXPECT_EQ(a->store->data("key10100"), "replaced");
+
+    // One more key for a moment: full while it is there, not after.
+    writeValue("key99999", PropertyValue::data("x"));
+    settle();
+    a->store->setData("key10100", "again");
+    EXPECT_EQ(a->store->data("key10100"), "replaced");
+    fs::remove(root() / keyFileName("key99999"));
+    settle();
+    a->store->setData("key10100", "again");
+    EXPECT_EQ(a->store->data("key10100"), "again");
+}
+
+TEST_F(CloudFolderTest, AFolderReplacedByANewOneIsReadAgainAndWrittenThere) {
+    open();
+    a->store->setData("old", "v");
+    settle();
+    const fs::path away = root().string() + " (old)";
+    testing::WarningCapture warnings;
+    fs::rename(root(), away);
+    settle();
+    EXPECT_FALSE(a->store->synchronize()) << "no folder, nothing exchanged";
+    EXPECT_EQ(warnings.containing("went away").size(), 2u);
+
+    fs::create_directories(root());
+    writeValue("fresh", PropertyValue::data("from the new folder"));
+    settle();
+    EXPECT_TRUE(a->store->synchronize());
+    EXPECT_EQ(a->store->data("fresh"), "from the new folder");
+    EXPECT_EQ(a->store->object("old"), std::nullopt);
+    EXPECT_EQ(a->notices, std::vector<std::string>{"0 fresh old"});
+    EXPECT_EQ(warnings.containing("is there: reading it again").size(), 2u);
+
+    a->store->setData("mine", "v");
+    settle();
+    EXPECT_EQ(b->store->data("mine"), "v");
+    EXPECT_EQ(b->notices.back(), "0 mine");
+    EXPECT_FALSE(fs::exists(away / keyFileName("mine"))) << "nothing more goes into the folder that went away";
+
+    // A folder back with what was known is still news: its readers were waiting for it.
+    fs::rename(root(), away.string() + "2");
+    settle();
+    fs::rename(away.string() + "2", root());
+    const std::size_t before = b->notices.size();
+    settle();
+    ASSERT_EQ(b->notices.size(), before + 1);
+    EXPECT_EQ(b->notices.back(), "0");
 }
 
 TEST(CloudFolderIdentityToken, ArchivesAndReadsBackOnlyItsOwnArchive) {

@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QString>
 
 #include <fcntl.h>
@@ -15,6 +14,7 @@
 #include <system_error>
 
 #include "platform/defaults/PropertyValueJson.hpp"
+#include "platform/files/AtomicFile.hpp"
 
 namespace platform {
 
@@ -118,13 +118,11 @@ struct UserDefaults::State {
 
         std::error_code error;
         std::filesystem::create_directories(file.parent_path(), error);
-        QSaveFile output(qPath(file));
-        if (!output.open(QIODevice::WriteOnly) ||
-            !output.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-            output.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
-            !output.commit()) {
-            qCWarning(defaultsLog, "defaults file %s cannot be written: %s", file.c_str(),
-                      qPrintable(output.errorString()));
+        // A link the user made for the file (into a folder of dotfiles) is kept and written through.
+        if (const auto failure =
+                saveFileAtomically(file, text, {.links = FileLinks::follow, .permissions = 0600})) {
+            qCWarning(defaultsLog, "defaults file %s kept as it was, the changes stay in memory: %s",
+                      file.c_str(), failure->c_str());
             return false;
         }
         dirty = false;

@@ -12,6 +12,8 @@
 #include "platform/concurrency/ManualExecutor.hpp"
 #include "platform/defaults/FileContents.hpp"
 #include "platform/defaults/UserDefaults.hpp"
+#include "platform/defaults/WarningCapture.hpp"
+#include "platform/testing/SmallDisk.hpp"
 
 namespace platform {
 namespace {
@@ -163,6 +165,41 @@ TEST_F(UserDefaultsTest, AFileThatCannotBeMovedAsideIsNeverWritten) {
     }
     fs::permissions(file().parent_path(), fs::perms::owner_all);
     EXPECT_EQ(readFile(file()), "damaged");
+}
+
+TEST(UserDefaultsOnAFullDisk, ASaveThatFailsSaysSoAndKeepsTheFileAndTheChanges) {
+    const auto disk = testing::SmallDisk::forCurrentTest(64 * 1024);
+    if (disk.skipped()) {
+        GTEST_SKIP() << disk.reason();
+    }
+    if (!disk.here()) {
+        return;
+    }
+    ManualExecutor executor;
+    const fs::path file = disk.folder() / "tidewright" / "standard.json";
+    {
+        UserDefaults defaults(file, executor);
+        defaults.setString("tidewright.preference.writer", "writer");
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    const std::string saved = readFile(file);
+    disk.fill();
+
+    testing::WarningCapture warnings;
+    {
+        UserDefaults defaults(file, executor);
+        defaults.setString("tidewright.welcomePresentation.v1", std::string(8192, 'x'));
+        EXPECT_FALSE(defaults.synchronize());
+        EXPECT_EQ(readFile(file), saved) << "the previous file stays whole";
+        EXPECT_EQ(warnings.containing("standard.json kept as it was").size(), 1u);
+        EXPECT_EQ(warnings.containing("No space left on device").size(), 1u);
+
+        fs::remove(disk.folder() / "filler");
+        EXPECT_TRUE(defaults.synchronize()) << "the change was kept for the next save";
+    }
+    UserDefaults reopened(file, executor);
+    EXPECT_EQ(reopened.string("tidewright.preference.writer"), "writer");
+    EXPECT_EQ(reopened.string("tidewright.welcomePresentation.v1"), std::string(8192, 'x'));
 }
 
 } // namespace

@@ -5,10 +5,14 @@
 
 #include <QLoggingCategory>
 
+#include <xcb/xcbext.h>
+
 #include <fcntl.h>
 
 #include <array>
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -219,6 +223,13 @@ std::uint32_t DisplayInstance::window() const noexcept {
 class DisplayInstance::Watch::Delivery : public std::enable_shared_from_this<Delivery> {
 public:
     Delivery(DisplayInstance& instance, Executor& main) : instance_(instance), main_(main) {}
+    ~Delivery() {
+        if (ownerCheck_) {
+            xcb_discard_reply(connection().raw(), *ownerCheck_);
+        }
+    }
+    Delivery(const Delivery&) = delete;
+    Delivery& operator=(const Delivery&) = delete;
 
     // REQUIRES: owned by a shared_ptr (the drain jobs hold it weakly).
     void start() {
@@ -241,11 +252,11 @@ private:
     }
 
     void drain() {
-        while (xcb_generic_event_t* raw = xcb_poll_for_event(connection().raw())) {
-            const x11::Reply<xcb_generic_event_t> event(raw);
-            handle(*event);
+        // Until a pass finds nothing: a flush may read what the server sent meanwhile into xcb's
+        // queue, where the socket no longer shows it.
+        while (dispatch()) {
+            xcb_flush(connection().raw());
         }
-        xcb_flush(connection().raw());
         if (connection().broken() && descriptor_ != nullptr) {
             // A broken socket reads as readable for ever; the watcher goes on a later turn, since
             // it may not be destroyed from inside its own callback.
@@ -256,6 +267,28 @@ private:
                     self->descriptor_.reset();
                 }
             });
+        }
+    }
+
+    // Handles the events that came, in order; answers whether it did anything. While the server's
+    // answer about the selection's owner is awaited, later events wait behind it, so a request
+    // that came after a SelectionClear is served only once the clear is settled.
+    bool dispatch() {
+        bool acted = false;
+        for (;;) {
+            if (ownerCheck_) {
+                if (!settleOwnerCheck()) {
+                    return acted;
+                }
+                acted = true;
+            }
+            xcb_generic_event_t* raw = xcb_poll_for_event(connection().raw());
+            if (raw == nullptr) {
+                return acted;
+            }
+            const x11::Reply<xcb_generic_event_t> event(raw);
+            handle(*event);
+            acted = true;
         }
     }
 
@@ -274,10 +307,9 @@ private:
         case XCB_SELECTION_CLEAR: {
             const auto& clear = reinterpret_cast<const xcb_selection_clear_event_t&>(event);
             if (clear.selection == state.selection) {
-                qCWarning(instanceLog, "another program took %s", state.selectionName.c_str());
-                if (instance_.onSelectionLost) {
-                    instance_.onSelectionLost();
-                }
+                // Any client can send a SelectionClear: only the server says who owns the selection.
+                ownerCheck_ = xcb_get_selection_owner(connection().raw(), state.selection).sequence;
+                xcb_flush(connection().raw());
             }
             break;
         }
@@ -287,6 +319,32 @@ private:
         default:
             break;
         }
+    }
+
+    // Takes the server's answer about the owner when it is there; false while it is not.
+    bool settleOwnerCheck() {
+        State& state = *instance_.state_;
+        void* raw = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (xcb_poll_for_reply(connection().raw(), *ownerCheck_, &raw, &error) == 0) {
+            return false;
+        }
+        ownerCheck_.reset();
+        const x11::Reply<xcb_get_selection_owner_reply_t> reply(static_cast<xcb_get_selection_owner_reply_t*>(raw));
+        std::free(error);
+        if (!reply) {
+            return true; // a broken connection, reported by drain()
+        }
+        if (reply->owner == state.window) {
+            qCWarning(instanceLog, "a SelectionClear of %s came while this program still owns it: ignored",
+                      state.selectionName.c_str());
+            return true;
+        }
+        qCWarning(instanceLog, "another program took %s", state.selectionName.c_str());
+        if (instance_.onSelectionLost) {
+            instance_.onSelectionLost();
+        }
+        return true;
     }
 
     // The selection carries no data: a client that asks to convert it is told so at once rather
@@ -306,6 +364,8 @@ private:
     DisplayInstance& instance_;
     Executor& main_;
     std::unique_ptr<LoopDescriptor> descriptor_;
+    // The request that asks the server who owns the selection after a SelectionClear.
+    std::optional<unsigned int> ownerCheck_;
 };
 
 std::unique_ptr<DisplayInstance::Watch> DisplayInstance::watch(Executor& main) {

@@ -162,6 +162,40 @@ TEST_F(DisplayInstanceTest, AProgramThatTakesTheSelectionOverIsReported) {
     EXPECT_EQ(requests, 0);
 }
 
+TEST_F(DisplayInstanceTest, AForgedSelectionClearFromAnotherClientIsIgnoredAndARealTakeoverStillCounts) {
+    const auto first = counted(DisplayInstance::claim(world.display(), applicationId));
+    ASSERT_TRUE(first);
+    const auto watch = first->watch(executor);
+    x11::XcbConnection& c = world.connection();
+    const xcb_atom_t selection = atom(applicationId + "_S0");
+
+    // What the server would send on a takeover, sent by a client to the owner's window instead.
+    xcb_selection_clear_event_t forged{};
+    forged.response_type = XCB_SELECTION_CLEAR;
+    forged.time = XCB_CURRENT_TIME;
+    forged.owner = first->window();
+    forged.selection = selection;
+    xcb_send_event(c.raw(), 0, first->window(), XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&forged));
+    // A later start's request comes after it, and is served only once the clear is settled.
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = first->window();
+    request.type = atom(applicationId + ".showPanel");
+    xcb_send_event(c.raw(), 0, first->window(), XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&request));
+    c.sync(world.soon());
+    EXPECT_TRUE(until([&] { return requests == 1; }));
+    EXPECT_EQ(losses, 0) << "the server still names the program as the owner";
+    EXPECT_EQ(owner(), first->window());
+
+    const xcb_window_t other = xcb_generate_id(c.raw());
+    xcb_create_window(c.raw(), XCB_COPY_FROM_PARENT, other, c.root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_set_selection_owner(c.raw(), other, selection, XCB_CURRENT_TIME);
+    c.sync(world.soon());
+    EXPECT_TRUE(until([&] { return losses == 1; }));
+}
+
 TEST_F(DisplayInstanceTest, AConversionOfTheSelectionIsRefusedAtOnce) {
     const auto first = DisplayInstance::claim(world.display(), applicationId).owner;
     ASSERT_TRUE(first);

@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include "platform/files/AtomicFile.hpp"
 #include "platform/xdg/DesktopEntry.hpp"
 #include "platform/xdg/DesktopEntryFile.hpp"
 #include "platform/xdg/ExecLine.hpp"
@@ -175,9 +175,9 @@ void AutostartLoginItem::write(const QByteArray& contents) const {
     if (!QDir().mkpath(folder)) {
         throw LoginItemError("cannot make the folder " + folder.toStdString());
     }
-    QSaveFile file(*user);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit()) {
-        throw LoginItemError("cannot write " + user->toStdString() + ": " + file.errorString().toStdString());
+    if (const auto failure = saveFileAtomically(user->toStdString(),
+                                                std::string_view(contents.constData(), contents.size()))) {
+        throw LoginItemError(*failure);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/SmallDisk.hpp"
 #include "platform/xdg/DesktopEntry.hpp"
 #include "platform/xdg/DesktopEntryFile.hpp"
 #include "platform/xdg/ExecLine.hpp"
@@ -188,6 +189,46 @@ TEST_F(AutostartLoginItemTest, AWriteThatFailsIsReportedAndChangesNothing) {
     writeSystemEntry(executable.toUtf8());
     EXPECT_THROW(item().unregisterItem(), LoginItemError);
     EXPECT_EQ(item().status(), loginItemStatus::enabled); // the system-wide entry still starts us
+}
+
+TEST(AutostartLoginItemOnAFullDisk, AnEntryThatCannotBeWrittenIsReportedAndTheOldOneStays) {
+    const auto disk = testing::SmallDisk::forCurrentTest(64 * 1024);
+    if (disk.skipped()) {
+        GTEST_SKIP() << disk.reason();
+    }
+    if (!disk.here()) {
+        return;
+    }
+    QTemporaryDir system;
+    ASSERT_TRUE(QDir().mkpath(system.filePath(QStringLiteral("autostart"))));
+    QFile systemEntry(system.filePath(QStringLiteral("autostart/") + entryName));
+    ASSERT_TRUE(systemEntry.open(QIODevice::WriteOnly));
+    systemEntry.write("[Desktop Entry]\nType=Application\nName=Tidewright\nExec=/bin/true\n");
+    systemEntry.close();
+    const QString home = QString::fromStdString((disk.folder() / "config").string());
+    const AutostartLoginItem item({home, {system.path()}, QStringLiteral("/bin/true"), entryName,
+                                   QStringLiteral("Tidewright"), {}});
+    item.registerItem();
+    const QString entry = home + QStringLiteral("/autostart/") + entryName;
+    QFile written(entry);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray before = written.readAll();
+    written.close();
+    disk.fill();
+
+    // Unregistering over a system-wide entry writes a hidden entry, which no longer fits.
+    try {
+        item.unregisterItem();
+        ADD_FAILURE() << "the failed write went unreported";
+    } catch (const LoginItemError& error) {
+        EXPECT_NE(std::string(error.what()).find("No space left on device"), std::string::npos) << error.what();
+    }
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), before);
+    EXPECT_EQ(item.status(), loginItemStatus::enabled);
+    EXPECT_EQ(QDir(home + QStringLiteral("/autostart")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{entryName})
+        << "no temporary file is left behind";
 }
 
 } // namespace

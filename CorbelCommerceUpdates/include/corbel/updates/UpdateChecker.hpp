@@ -53,6 +53,10 @@ public:
     // Hides the published version, and any version equal to it, until a greater one is published.
     void setAside() override;
 
+    // Cancels the check in flight, if any, and records nothing of it: for quitting, so that a site
+    // that does not answer does not hold up the exit. A later checkIfDue() starts afresh.
+    void stop();
+
     // The address of the application's latest disk image in the maker's download folder.
     const QUrl& download() const noexcept { return download_; }
 

@@ -79,8 +79,13 @@ public:
                                  delegate_.applicationDidBecomeActive();
                              }
                          });
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, &anchor_,
-                         [this] { delegate_.applicationWillTerminate(); });
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, &anchor_, [this] {
+            delegate_.applicationWillTerminate();
+            // A check waiting on a site that does not answer would hold up the exit.
+            if (checker_) {
+                checker_->stop();
+            }
+        });
         // The settings command, while one of our windows is active. A filter rather than a
         // QShortcut: Qt matches a shortcut only when a visible widget owns it, and no window of
         // ours exists for the program's whole life.

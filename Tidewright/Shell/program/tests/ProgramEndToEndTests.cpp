@@ -2,11 +2,13 @@
 // folders and synced folder: the hot keys it grabs, the windows they move, an opening rule written
 // by another installation, operation switched off and on, the window manager stopping, SIGTERM.
 
+#include "corbel/updates/SiteUpdateFeed.hpp"
 #include "platform/concurrency/ManualClock.hpp"
 #include "platform/concurrency/ManualExecutor.hpp"
 #include "platform/hotkeys/SyntheticKeyboard.hpp"
 #include "platform/screens/ScreenService.hpp"
 #include "platform/screens/X11ScreenSource.hpp"
+#include "platform/testing/LoopbackHttpServer.hpp"
 #include "platform/testing/X11TestWorld.hpp"
 #include "tidewright/core/FixedShortcut.hpp"
 #include "tidewright/core/WindowPlacement.hpp"
@@ -16,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QUrl>
+
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -246,6 +251,32 @@ TEST_F(ProgramEndToEndTest, TerminationDuringAnActionEndsTheProgramInOrder) {
         EXPECT_EQ(log.find("unfinished at exit"), std::string::npos) << log;
         program.reset();
     }
+}
+
+// The update check at start reaches the site through a proxy of ours that takes the connection and
+// never answers, as a silent site would. The signal ends the program without waiting for it.
+TEST_F(ProgramEndToEndTest, TerminationDuringAnUpdateCheckThatASilentSiteHoldsEndsAtOnce) {
+    using Response = platform::testing::LoopbackHttpServer::Response;
+    platform::testing::LoopbackHttpServer proxy;
+    const QUrl& feed = corbel::SiteUpdateFeed::address();
+    proxy.route(feed.host().toStdString() + ":" + std::to_string(feed.port(443)),
+                Response{.ending = Response::Ending::stallBeforeHead});
+    setup.setEnvironment("https_proxy", "http://127.0.0.1:" + std::to_string(proxy.port()));
+    setup.setEnvironment("no_proxy", "");
+    startProgram();
+    ASSERT_TRUE(waitForHotkeys(true));
+    ASSERT_TRUE(world.waitUntil([&] { return !proxy.requests().empty(); }, std::chrono::seconds(10)))
+        << "the update check never reached the proxy";
+
+    const auto signalled = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(program->pid(), SIGTERM), 0);
+    const std::optional<int> status = program->process().waitForExit(std::chrono::seconds(10));
+    const auto took = std::chrono::steady_clock::now() - signalled;
+    const std::string log = program->remainingLog();
+    EXPECT_EQ(status, 0) << log;
+    EXPECT_EQ(log.find("unfinished at exit"), std::string::npos) << log;
+    // Far above the program's own end, far below the three seconds it waited for the check.
+    EXPECT_LT(took, std::chrono::milliseconds(1500));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include "platform/cloud/CloudIdentity.hpp"
 #include "platform/cloud/KeyValueStore.hpp"
+#include "platform/cloud/StoredValueFile.hpp"
 #include "platform/concurrency/Executor.hpp"
 
 class QSocketNotifier;
@@ -29,7 +30,17 @@ namespace platform {
 // Limits, checked against the whole folder when a value is written: at most maximumKeys keys, at
 // most maximumBytes for the whole store as an XML property list (PropertyListSize.hpp; a single
 // value can never measure more than the store holding it), keys of 1 to maximumKeyBytes bytes of
-// well-formed UTF-8.
+// well-formed UTF-8. A write that cannot be saved (a full disk) is refused the same way.
+//
+// The folder is written by other machines and programs, so what lies in it is read with care: a
+// symbolic link, a device or anything else that is not a regular file is no value, and is never
+// followed, read or written through (a write replaces it). Reading keeps at most maximumKeys keys
+// (the smallest names, when the folder is read whole) and at most maximumReadBytes of their files: a key file larger than the
+// store could hold, or beyond that total, reads as empty data, and while the folder holds such a
+// file or too many keys every write is refused, as the store is over its limits.
+//
+// A folder that goes away (a sync tool replacing it, say) is read again, and reported on, once a
+// folder of that name is back; meanwhile synchronize() answers false and writes fail.
 //
 // Main thread only. Notices are posted to the executor and so arrive on a later turn, never
 // inside the call that caused them; the order is the identity notice, then each store's account
@@ -40,6 +51,13 @@ public:
     static constexpr std::size_t maximumBytes = 1048576;
     static constexpr std::size_t maximumKeyBytes = 128;
     static constexpr std::string_view accountFileName = "account";
+    // The largest key file that can hold a value within maximumBytes: a value's typed JSON is never
+    // more than twice its entry in the property list that the limits measure (escaping doubles a
+    // character at most, every other form is shorter in JSON).
+    static constexpr std::size_t maximumKeyFileBytes = storedValueHeaderBytes + 2 * maximumBytes;
+    // The most that the key files of a store within its limits hold together: the most that
+    // reading the folder keeps, whatever the folder holds.
+    static constexpr std::size_t maximumReadBytes = maximumKeys * storedValueHeaderBytes + 2 * maximumBytes;
 
     enum class Watching {
         // inotify is read whenever the Qt event loop sees it ready: the live folder.

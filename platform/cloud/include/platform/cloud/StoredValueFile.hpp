@@ -5,6 +5,7 @@
 // A file that is not exactly that (torn by an interrupted copy, or written by something else)
 // reads as its raw bytes, so that nothing above mistakes it for a value.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,9 @@
 #include "platform/defaults/PropertyValue.hpp"
 
 namespace platform {
+
+// The header line's length: "tidewright-kv 1 ", 64 digits and the line break.
+inline constexpr std::size_t storedValueHeaderBytes = 16 + 64 + 1;
 
 // None when the value is not storable (PropertyValue::isStorable()).
 std::optional<std::string> encodeStoredValue(const PropertyValue& value);

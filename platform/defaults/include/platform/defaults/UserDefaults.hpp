@@ -16,7 +16,8 @@ namespace platform {
 // The file is {"version": 1, "values": {key: typed value}} (see PropertyValueJson.hpp), mode 0600.
 // A file that cannot be read as that is moved aside beside itself (its name plus ".damaged-" and a
 // time), never overwritten, and the defaults begin empty; when it cannot be moved, nothing is
-// written for the life of the object.
+// written for the life of the object. A save that fails (a full disk) is logged and leaves the file
+// as it was; the changes stay in memory and go with the next save.
 //
 // Main thread only: every member must be called on the thread of the executor given to the
 // constructor, which must be the main executor (or a test's manual executor).

@@ -39,7 +39,8 @@ public:
 
     // Another start asked for the panel.
     std::function<void()> onShowPanelRequested;
-    // Another program took the selection (it set itself owner with a later timestamp).
+    // Another program took the selection (it set itself owner with a later timestamp). The server
+    // is asked who owns it first: a SelectionClear that any client can send is no takeover alone.
     std::function<void()> onSelectionLost;
 
     // Reads the owner window's events on the main loop and calls the hooks, from the main thread,

@@ -1,0 +1,39 @@
+#pragma once
+// A disk of a few kilobytes for tests of what a full disk does to a save: a tmpfs mounted in a
+// private mount namespace. The test runs again in a child process under `unshare --mount`; the
+// child mounts the tmpfs, which nobody else sees and which goes away with it. Needs root.
+//
+//   const auto disk = platform::testing::SmallDisk::forCurrentTest(64 * 1024);
+//   if (disk.skipped()) GTEST_SKIP() << disk.reason();
+//   if (!disk.here()) return; // the child ran the test; its failures are this test's
+//   ... the test, on disk.folder() ...
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+namespace platform::testing {
+
+class SmallDisk {
+public:
+    // In the test's process: runs the current test in the child and adds the child's failures to
+    // it. In the child: mounts a tmpfs of `bytes` on the folder the test's process made for it.
+    static SmallDisk forCurrentTest(std::size_t bytes);
+
+    // True in the child: the tmpfs is mounted and the test goes on there.
+    bool here() const { return here_; }
+    // True where this machine cannot do it (not root, no unshare); reason() says why.
+    bool skipped() const { return !reason_.empty(); }
+    const std::string& reason() const { return reason_; }
+    const std::filesystem::path& folder() const { return folder_; }
+
+    // Fills what is left of the disk with one file of zeros, `name` in the folder.
+    void fill(const std::string& name = "filler") const;
+
+private:
+    bool here_ = false;
+    std::string reason_;
+    std::filesystem::path folder_;
+};
+
+} // namespace platform::testing
