@@ -175,6 +175,67 @@ TEST_P(OpeningRulesEndToEndTest, ALoneWindowGetsItsRule) {
     EXPECT_EQ(rig->reports.at(0).outcome, WindowOperationOutcome::observed(usable(0)));
 }
 
+// A client that sets its own size just after its window is mapped, as toolkits do when they restore
+// a saved size: within the settle pause it ends at the rule's frame, later it may keep its size, and
+// each launch gets one automatic action.
+TEST_P(OpeningRulesEndToEndTest, AWindowThatResizesItselfAfterItsMapEndsAtTheRulesFrame) {
+    const int delays[] = {0, 10, 50, 100};
+    for (const int after : delays) {
+        SCOPED_TRACE(std::to_string(after) + " ms after the map");
+        const std::size_t before = rig->reports.size();
+        const WindowId window =
+            launch("Maximized", "x=300 y=200 w=500 h=400 selfresize=" + std::to_string(after) + ":700x500");
+        ASSERT_TRUE(settlesAt(window, usable(0), before + 1))
+            << "the window is at " << frameOfWindow(window).minX() << "," << frameOfWindow(window).minY() << ", "
+            << frameOfWindow(window).size().width().value() << " wide";
+        EXPECT_EQ(rig->reports.at(before).outcome, WindowOperationOutcome::observed(usable(0)));
+        clients.back()->destroy(window);
+    }
+
+    // Once the action is done the window's own size wins, where the action put it; a window acted on
+    // only after it resized itself keeps the rule's frame. Either way it keeps one of the two sizes.
+    const WindowId late = launch("Maximized", "x=300 y=200 w=500 h=400 selfresize=300:700x500");
+    const platform::x11::Extents extents = world.frameExtents(late);
+    const WindowSize own(Points(700 + extents.left + extents.right), Points(500 + extents.top + extents.bottom));
+    const auto keepsOwnSize = [&] { return frameOfWindow(late).size() == own; };
+    ASSERT_TRUE(rig->until([&] { return rig->reports.size() > std::size(delays) && !rig->owner->executionKind(); }));
+    rig->until(keepsOwnSize, std::chrono::seconds(2));
+    const DesktopFrame ended = frameOfWindow(late);
+    EXPECT_TRUE(ended.size() == own || ended == usable(0))
+        << "the window is at " << ended.minX() << "," << ended.minY() << ", " << ended.size().width().value()
+        << " wide";
+
+    // One automatic action a launch: the launch of another application with a rule, handled after
+    // them, marks when a second one would have come.
+    const WindowId marker = launch("Centred", "x=100 y=100 w=600 h=400");
+    const std::size_t expected = std::size(delays) + 2;
+    ASSERT_TRUE(rig->until([&] { return rig->reports.size() >= expected && !rig->owner->executionKind(); }));
+    EXPECT_EQ(rig->reports.size(), expected);
+    EXPECT_EQ(rig->reports.back().outcome, WindowOperationOutcome::observed(frameOfWindow(marker)));
+}
+
+// A client that maps a second window 20 ms after its first: the second is never taken for the new
+// window, and the launch gets at most one action. (When the pass finds both shown it acts on neither.)
+TEST_P(OpeningRulesEndToEndTest, OfTwoWindowsMappedTwentyMillisecondsApartTheSecondIsLeftAlone) {
+    clients.push_back(world.startClient());
+    const std::string windowClass = windowClassOption("Maximized");
+    const std::vector<WindowId> windows =
+        clients.back()->openAll({"title=first x=300 y=200 w=500 h=400 " + windowClass,
+                                 "title=second x=900 y=300 w=400 h=300 mapafter=20 " + windowClass});
+    const DesktopFrame first = frameOfWindow(windows[0]);
+    const DesktopFrame second = frameOfWindow(windows[1]);
+    // The launch of another application with a rule, handled after it, marks when its chance is over.
+    const WindowId marker = launch("Centred", "x=100 y=100 w=600 h=400");
+    ASSERT_TRUE(rig->until([&] {
+        return !rig->reports.empty() &&
+               rig->reports.back().outcome == WindowOperationOutcome::observed(frameOfWindow(marker)) &&
+               !rig->owner->executionKind();
+    }));
+    EXPECT_LE(rig->reports.size(), 2U);
+    EXPECT_EQ(frameOfWindow(windows[1]), second);
+    EXPECT_TRUE(frameOfWindow(windows[0]) == first || frameOfWindow(windows[0]) == usable(0));
+}
+
 INSTANTIATE_TEST_SUITE_P(WindowManagers, OpeningRulesEndToEndTest,
                          ::testing::ValuesIn(platform::testing::testedWindowManagers(
                              {platform::testing::WindowManager::openbox, platform::testing::WindowManager::xfwm4})),
