@@ -1,7 +1,9 @@
 // The real program on Xvfb and openbox: a hot key pressed through the test extension to the
 // window's frame read back at the target (200 presses over the six actions), beside the same moves
 // done with xdotool and written straight to the window manager (what it and the X server take
-// alone); start to the hot keys grabbed with a tray running (20 starts); wake-ups while idle with no
+// alone), and beside a maximize rule from its application's first window's map request to that
+// window's frame read back maximized (20 launches; the settle pause after the window appears is in
+// it); start to the hot keys grabbed with a tray running (20 starts); wake-ups while idle with no
 // window open; and resident memory after start, after 1,000 actions, at a first start with its
 // welcome open before and after the preferences window was opened and closed 100 times, and after
 // the panel and the welcome (through the panel's guide button) were opened and closed 100 times each.
@@ -16,6 +18,8 @@
 #include "platform/testing/X11TestWorld.hpp"
 #include "tidewright/core/FixedShortcut.hpp"
 #include "tidewright/core/WindowPlacement.hpp"
+#include "tidewright/preferences/PreferenceInstallation.hpp"
+#include "tidewright/preferences/PreferenceKeys.hpp"
 #include "tidewright/shell/ProgramUnderTest.hpp"
 
 #include <csignal>
@@ -23,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -290,6 +295,46 @@ TrayMemory trayMemory(platform::testing::X11TestWorld& world, const ProgramUnder
     return memory;
 }
 
+// The test client's windows belong to this application: it has no desktop entry.
+const BundleID testApplication("wmclass.TidewrightTest");
+
+// A maximize rule for the test client, given through another installation over the synced folder;
+// each launch is a new process that opens its first window. From the map request (the client maps
+// the window as it answers) to the maximized frame read back, over launches of the application.
+Figures ruleMapToFrame(platform::testing::X11TestWorld& world, const ProgramUnderTest& setup,
+                       const platform::ScreenService& screens) {
+    platform::ManualExecutor executor;
+    platform::ManualClock clock{executor};
+    tidewright::testing::PreferenceInstallation other(setup.root() / "synced", setup.root() / "other.json",
+                                                      executor, clock);
+    other.repository->apply(PreferenceEdit::rule(testApplication, OpeningAction::maximize));
+    executor.runUntilIdle();
+    const std::string key = ruleKey(testApplication);
+    const auto programHasRule = [&] {
+        std::ifstream input(setup.defaultsFile());
+        return std::string(std::istreambuf_iterator<char>(input), {}).find(key) != std::string::npos;
+    };
+    if (!world.waitUntil(programHasRule, std::chrono::seconds(20))) {
+        throw std::runtime_error("the program did not read the rule from the synced folder");
+    }
+    std::vector<double> times;
+    for (int i = 0; i < 20; ++i) {
+        auto client = world.startClient();
+        const auto begin = Stopwatch::now();
+        const platform::x11::WindowId window = client->open("title=ruled x=300 y=200 w=500 h=400");
+        const DesktopFrame target =
+            WindowPlacement::plan(WindowAction::maximize, outerFrame(world, window), screens.screens(),
+                                  SizeCapabilities::unknown(), PlacementOriginAlignment::wholePoints)
+                .requested.frame;
+        if (!world.waitUntil([&] { return outerFrame(world, window) == target; }, std::chrono::seconds(5))) {
+            throw std::runtime_error("launch " + std::to_string(i) + ": the rule did not maximize the first window");
+        }
+        times.push_back(millisecondsSince(begin));
+        client->destroy(window);
+    }
+    return figuresOf(std::move(times));
+}
+
 Figures startToGrabbed(const ProgramUnderTest& setup) {
     std::vector<double> times;
     for (int i = 0; i < 20; ++i) {
@@ -464,11 +509,17 @@ int main(int argc, char** argv) try {
     }
     const Figures floor = figuresOf(direct);
 
+    const Figures rule = ruleMapToFrame(world, setup, screens);
+
     reportAgainstXdotool(world.display(), window, "the program: hot key (XTest press) to the frame read back",
                          "hot key", hotkey);
     std::printf("  the same moves written straight to the window manager (one read, one _NET_MOVERESIZE_WINDOW):\n"
                 "    median %.3f  p95 %.3f\n",
                 floor.median, floor.p95);
+    std::printf("  the program: a maximize rule, its application's first window's map request to the frame read\n"
+                "  back (20 launches; the 150 ms settle pause after the window appears is in it):\n"
+                "    median %.3f  p95 %.3f\n",
+                rule.median, rule.p95);
     std::printf("presses made again because the previous action still ran: %d\n", pressedAgain);
     std::printf("idle for %d s: %.2f wake-ups per second (context switches of the program's threads, %ld at "
                 "the start of the wait)\n",

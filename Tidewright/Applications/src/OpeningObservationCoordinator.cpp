@@ -4,6 +4,7 @@
 #include <limits>
 #include <set>
 #include <unordered_set>
+#include <utility>
 
 #include "tidewright/core/OpeningCorrelation.hpp"
 
@@ -295,6 +296,9 @@ void OpeningObservationCoordinator::openOpportunity(const ProcessID& process, Op
         return;
     }
     copy.opportunity = Opportunity{cycle, *action, deadline};
+    if (evidence == OpeningEvidence::launch) {
+        copy.opportunity->settledAt = at + settlePause;
+    }
     copy.candidate.reset();
     copy.pendingObservation.reset();
     copy.version = mint();
@@ -473,6 +477,7 @@ bool OpeningObservationCoordinator::isCurrent(const ProcessID& process, std::uin
 platform::Async<> OpeningObservationCoordinator::runWorker(std::weak_ptr<OpeningObservationCoordinator> weak,
                                                            ProcessID process, std::uint64_t serial) {
     // The coordinator is held only between awaits, never across one.
+    bool first = true;
     while (true) {
         auto self = weak.lock();
         if (!self) {
@@ -482,7 +487,26 @@ platform::Async<> OpeningObservationCoordinator::runWorker(std::weak_ptr<Opening
             self->exitWorker(process, serial);
             co_return;
         }
-        // The first pass runs at once; every later one after a wait.
+        // The first pass runs at once, unless the launch's window has yet to settle; every later
+        // one after a wait.
+        if (const std::optional<ContinuousInstant> settled = self->stateOf(process)->opportunity->settledAt;
+            std::exchange(first, false) && settled && self->clock_.now() < *settled) {
+            platform::Clock& clock = self->clock_;
+            self.reset();
+            bool interrupted = false;
+            try {
+                co_await platform::sleepUntil(clock, *settled);
+            } catch (...) {
+                interrupted = true;
+            }
+            if (interrupted) {
+                if ((self = weak.lock())) {
+                    self->exitWorker(process, serial);
+                }
+                co_return;
+            }
+            continue; // looked at afresh: anything may have changed meanwhile
+        }
         auto round = self->observeRound(process, serial);
         self.reset();
         const bool stop = co_await std::move(round);

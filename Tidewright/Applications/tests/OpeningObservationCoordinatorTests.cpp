@@ -108,19 +108,24 @@ TEST_F(CoordinatorTest, ALaunchedApplicationsFirstWindowIsProposedOnceAfterTheSi
     const ContinuousInstant launchedAt = clock.now();
     receive(ApplicationLifecycle::launched(editor), launchedAt);
 
-    // The first pass runs at once and finds no window; the worker then waits for the signal.
-    ASSERT_EQ(desktop->presenceReads, std::vector{launchedAt});
+    // A launch is reported with its first window, so it counts as that window's signal: the first
+    // pass runs after the settle pause. Here it finds no window yet, and the worker waits for the
+    // signal.
+    EXPECT_TRUE(desktop->presenceReads.empty()) << "no pass before the launch's settle pause";
+    clock.advance(150ms);
+    const ContinuousInstant firstPassAt = launchedAt + 150ms;
+    ASSERT_EQ(desktop->presenceReads, std::vector{firstPassAt});
     ASSERT_EQ(desktop->waits.size(), 1u);
     EXPECT_EQ(desktop->waits[0].second, 1s);
     desktop->windows.push_back({501, editor.pid, placed});
-    desktop->createWindowAt(editor.pid, launchedAt + 300ms);
+    desktop->createWindowAt(editor.pid, firstPassAt + 300ms);
 
     clock.advance(300ms);
     EXPECT_EQ(desktop->presenceReads.size(), 1u) << "no pass before the settle pause";
     clock.advance(150ms);
 
-    const ContinuousInstant passAt = launchedAt + 450ms;
-    EXPECT_EQ(desktop->presenceReads, (std::vector{launchedAt, passAt, passAt}));
+    const ContinuousInstant passAt = firstPassAt + 450ms;
+    EXPECT_EQ(desktop->presenceReads, (std::vector{firstPassAt, passAt, passAt}));
     EXPECT_EQ(desktop->inventoryReads, (std::vector{passAt, passAt}));
     EXPECT_EQ(desktop->mainReads, std::vector{passAt});
     EXPECT_EQ(desktop->presenceDeadlines.back(), passAt + 2s);
@@ -139,6 +144,46 @@ TEST_F(CoordinatorTest, ALaunchedApplicationsFirstWindowIsProposedOnceAfterTheSi
     clock.advance(20s);
     EXPECT_EQ(proposals.size(), 1u);
     EXPECT_EQ(desktop->presenceReads.size(), 3u);
+}
+
+// The window a launch is reported with may still set its own size: the pass reads it once the
+// settle pause after the launch is over, so the proposal carries the frame it settled at. A worker
+// that starts later, on the activation, finds the pause over and reads at once.
+TEST_F(CoordinatorTest, ALaunchsWindowIsReadOnceTheSettlePauseAfterTheLaunchIsOver) {
+    const DesktopFrame resized = frameOf(100, 80, 900, 700);
+    struct Case {
+        ContinuousDuration resizedAfter; // the client's own resize, after the launch
+        ContinuousDuration activatedAfter; // it comes to the front; 0 when it is in front at its launch
+        ContinuousDuration passAfter;
+    };
+    const Case cases[] = {
+        {0ms, 0ms, 150ms},   {10ms, 0ms, 150ms},  {50ms, 0ms, 150ms},
+        {100ms, 0ms, 150ms}, {149ms, 0ms, 150ms}, {100ms, 40ms, 150ms},
+        {100ms, 400ms, 400ms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.resizedAfter.count() / 1000000) + " ms, activated after " +
+                     std::to_string(c.activatedAfter.count() / 1000000) + " ms");
+        fresh();
+        start({});
+        bringToFront(c.activatedAfter == 0ms ? std::optional(editor) : viewer);
+        desktop->windows.push_back({501, editor.pid, placed});
+        const ContinuousInstant launchedAt = clock.now();
+        clock.startTimer(launchedAt + c.resizedAfter, [this, resized] { desktop->window(501).frame = resized; });
+        receive(ApplicationLifecycle::launched(editor), launchedAt);
+        if (c.activatedAfter != 0ms) {
+            clock.advance(c.activatedAfter);
+            bringToFront(editor);
+            receive(ApplicationLifecycle::activated(editor));
+        }
+        clock.advance(1s);
+        ASSERT_EQ(proposals.size(), 1u);
+        EXPECT_EQ(desktop->presenceReads.front(), launchedAt + c.passAfter);
+        EXPECT_EQ(proposals[0].expectedFrame, resized);
+        clock.advance(20s);
+        EXPECT_EQ(proposals.size(), 1u) << "one proposal a launch";
+        coordinator->stop();
+    }
 }
 
 TEST_F(CoordinatorTest, ALaunchTenSecondsOldOpensNothingAndOnlyABackgroundOneTakesABaseline) {
@@ -160,12 +205,14 @@ TEST_F(CoordinatorTest, ALaunchTenSecondsOldOpensNothingAndOnlyABackgroundOneTak
         start({});
         bringToFront(c.inFront ? std::optional(editor) : viewer);
         desktop->windows.push_back({501, editor.pid, placed});
-        receive(ApplicationLifecycle::launched(editor), clock.now() - c.age);
+        const ContinuousInstant launchedAt = clock.now() - c.age;
+        receive(ApplicationLifecycle::launched(editor), launchedAt);
+        clock.advance(Coordinator::settlePause);
         EXPECT_EQ(proposals.size(), c.proposals);
         EXPECT_EQ(coordinator->state(editor)->ordinal, c.proposals);
         EXPECT_EQ(coordinator->state(editor)->ledger.baseline(), c.baseline);
         if (!proposals.empty()) {
-            EXPECT_EQ(proposals[0].expiresAt, clock.now() - c.age + 10s);
+            EXPECT_EQ(proposals[0].expiresAt, launchedAt + 10s);
         }
         coordinator->stop();
     }
@@ -330,7 +377,7 @@ TEST_F(CoordinatorTest, FramesThatNeverAgreeEndThePassAtItsDeadlineWithoutAPropo
 
     EXPECT_TRUE(proposals.empty());
     ASSERT_FALSE(desktop->mainReads.empty());
-    EXPECT_LT(desktop->mainReads.back(), launchedAt + 2s);
+    EXPECT_LT(desktop->mainReads.back(), launchedAt + Coordinator::settlePause + 2s);
     EXPECT_FALSE(coordinator->hasWorker());
     EXPECT_FALSE(coordinator->state(editor)->opportunity.has_value());
 }
@@ -381,11 +428,12 @@ TEST_F(CoordinatorTest, WithoutASignalTheWorkerPollsUntilTheOpportunityEnds) {
     bringToFront(editor);
     const ContinuousInstant launchedAt = clock.now();
     receive(ApplicationLifecycle::launched(editor), launchedAt);
-    clock.advance(250ms);
-    EXPECT_EQ(desktop->presenceReads, (std::vector{launchedAt, launchedAt + 100ms, launchedAt + 200ms}));
+    clock.advance(400ms);
+    const ContinuousInstant settled = launchedAt + 150ms;
+    EXPECT_EQ(desktop->presenceReads, (std::vector{settled, settled + 100ms, settled + 200ms}));
 
     clock.advance(20s);
-    EXPECT_EQ(desktop->presenceReads.size(), 100u) << "one read every 0.1 s for 10 s";
+    EXPECT_EQ(desktop->presenceReads.size(), 99u) << "one read every 0.1 s from 0.15 s until 10 s";
     EXPECT_LT(desktop->presenceReads.back(), launchedAt + 10s);
     EXPECT_FALSE(coordinator->hasWorker());
     EXPECT_FALSE(coordinator->state(editor)->opportunity.has_value());
@@ -399,7 +447,7 @@ TEST_F(CoordinatorTest, WithASignalThatNeverFiresTheWorkerWaitsASecondBetweenPas
     clock.advance(20s);
     ASSERT_EQ(desktop->presenceReads.size(), 10u);
     for (std::size_t i = 0; i < desktop->presenceReads.size(); ++i) {
-        EXPECT_EQ(desktop->presenceReads[i], launchedAt + i * 1s);
+        EXPECT_EQ(desktop->presenceReads[i], launchedAt + Coordinator::settlePause + i * 1s);
     }
     EXPECT_GE(desktop->cancels, 1) << "the worker's end lets go of the watched process";
 }
@@ -526,6 +574,7 @@ TEST_F(CoordinatorTest, ANewGenerationWhileAPassReadsDropsThePassButItsWindowsBe
     desktop->windows.push_back({501, editor.pid, placed});
     desktop->inventoryDelay = 100ms;
     receive(ApplicationLifecycle::launched(editor));
+    clock.advance(Coordinator::settlePause);
     ASSERT_EQ(desktop->inventoryReads.size(), 1u) << "the first pass is reading the inventory";
 
     ++facts.generation; // say, the preferences changed
@@ -545,6 +594,7 @@ TEST_F(CoordinatorTest, AnOldWorkersExitLeavesTheNewerWorkerAlone) {
     desktop->windows.push_back({601, viewer.pid, placed});
     desktop->presenceDelay = 100ms;
     receive(ApplicationLifecycle::launched(editor));
+    clock.advance(Coordinator::settlePause);
     ASSERT_EQ(desktop->presenceReads.size(), 1u);
 
     // The viewer comes to the front while the editor's pass awaits its presence read.
@@ -659,6 +709,7 @@ TEST_F(CoordinatorTest, TheWorkerEndsWithTheCoordinator) {
     start({});
     bringToFront(editor);
     receive(ApplicationLifecycle::launched(editor));
+    clock.advance(Coordinator::settlePause);
     ASSERT_TRUE(coordinator->hasWorker());
     std::weak_ptr<Coordinator> weak = coordinator;
     coordinator.reset();

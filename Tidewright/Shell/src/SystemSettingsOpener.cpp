@@ -7,18 +7,17 @@
 
 namespace tidewright {
 
-SystemSettingsOpener::SystemSettingsOpener(BundleID identifier, Resolve resolve, Launch launch)
-    : identifier_(std::move(identifier)), resolve_(std::move(resolve)), launch_(std::move(launch)) {
-    if (!resolve_ || !launch_) {
-        throw std::invalid_argument("SystemSettingsOpener needs a resolve and a launch function");
+SystemSettingsOpener::SystemSettingsOpener(Identify identify, Resolve resolve, Launch launch)
+    : identify_(std::move(identify)), resolve_(std::move(resolve)), launch_(std::move(launch)) {
+    if (!identify_ || !resolve_ || !launch_) {
+        throw std::invalid_argument("SystemSettingsOpener needs an identify, a resolve and a launch function");
     }
 }
 
 SystemSettingsOpener SystemSettingsOpener::live(const platform::DesktopSettings& settings) {
-    BundleID identifier = settings.identifier();
     return SystemSettingsOpener(
-        identifier,
-        [&settings, identifier]() -> std::optional<SystemSettingsApplication> {
+        [&settings] { return settings.identifier(); },
+        [&settings](const BundleID& identifier) -> std::optional<SystemSettingsApplication> {
             auto found = settings.resolve(identifier);
             if (!found) {
                 return std::nullopt;
@@ -32,11 +31,12 @@ bool SystemSettingsOpener::open() {
     if (platform::isCancelled()) {
         return false;
     }
-    const std::optional<SystemSettingsApplication> application = resolve_();
+    const BundleID identifier = identify_();
+    const std::optional<SystemSettingsApplication> application = resolve_(identifier);
     if (!application) {
         return false;
     }
-    if (application->url.isLocalFile() && application->bundleID == identifier_ && !platform::isCancelled()) {
+    if (application->url.isLocalFile() && application->bundleID == identifier && !platform::isCancelled()) {
         return launch_(application->url);
     }
     return false;

@@ -47,13 +47,19 @@ TEST(SystemSettingsOpener, LaunchesOnlyAFileThatIsTheSettingsApplication) {
     };
     for (const Case& c : cases) {
         std::vector<QUrl> launches;
+        std::vector<BundleID> resolved;
         SystemSettingsOpener opener(
-            settingsID, [&] { return c.resolved; },
+            [] { return settingsID; },
+            [&](const BundleID& identifier) {
+                resolved.push_back(identifier);
+                return c.resolved;
+            },
             [&](const QUrl& url) {
                 launches.push_back(url);
                 return c.launchAnswer;
             });
         EXPECT_EQ(opener.open(), c.opened) << c.name;
+        EXPECT_EQ(resolved, std::vector<BundleID>{settingsID}) << c.name;
         EXPECT_EQ(launches.size(), c.launched ? 1U : 0U) << c.name;
         if (c.launched && !launches.empty()) {
             EXPECT_EQ(launches.front(), file) << c.name;
@@ -65,8 +71,8 @@ TEST(SystemSettingsOpener, InACancelledTaskNothingIsLookedUp) {
     platform::ManualExecutor executor;
     int resolves = 0;
     SystemSettingsOpener opener(
-        settingsID,
-        [&]() -> std::optional<SystemSettingsApplication> {
+        [] { return settingsID; },
+        [&](const BundleID&) -> std::optional<SystemSettingsApplication> {
             ++resolves;
             return std::nullopt;
         },
@@ -152,12 +158,44 @@ TEST(SystemSettingsOpenerLive, OpensTheDesktopsSettingsEntryFromTheDataFolders) 
             },
             folders.searchPath);
         SystemSettingsOpener opener = SystemSettingsOpener::live(settings);
-        EXPECT_EQ(opener.identifier(), BundleID("desktop.xfce--settings--manager")) << c.name;
+        EXPECT_EQ(opener.application(), BundleID("desktop.xfce--settings--manager")) << c.name;
         EXPECT_EQ(opener.open(), c.opened) << c.name;
         if (c.opened) {
             EXPECT_TRUE(appears(marker, std::chrono::seconds(10))) << c.name;
         }
     }
+}
+
+// The desktop's settings application is looked for at every open: one installed while the program
+// runs is found, and from then on its identity is the one whose deactivation means the user left
+// the settings.
+TEST(SystemSettingsOpenerLive, FindsASettingsApplicationInstalledAfterItWasMade) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString marker = root.filePath(QStringLiteral("opened"));
+    const platform::xdg::IndexSettings folders{
+        {root.path()}, QStringLiteral("C"), {QStringLiteral("/usr/bin"), QStringLiteral("/bin")}};
+    // A desktop outside the table tries every settings application; none is installed yet.
+    const platform::DesktopSettings settings(
+        QStringLiteral("Openbox"),
+        [folders] {
+            return std::make_shared<const platform::xdg::DesktopEntrySnapshot>(
+                platform::xdg::DesktopEntrySnapshot::scan(folders));
+        },
+        folders.searchPath);
+    SystemSettingsOpener opener = SystemSettingsOpener::live(settings);
+    EXPECT_FALSE(opener.open());
+    EXPECT_EQ(opener.application(), BundleID("org.gnome.Settings"));
+
+    ASSERT_TRUE(QDir().mkpath(root.filePath(QStringLiteral("applications"))));
+    QFile file(root.filePath(QStringLiteral("applications/lxqt-config.desktop")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Desktop Entry]\nType=Application\nName=Settings\nExec=touch \"" + marker.toUtf8() + "\"\n");
+    file.close();
+
+    EXPECT_EQ(opener.application(), BundleID("desktop.lxqt--config"));
+    EXPECT_TRUE(opener.open());
+    EXPECT_TRUE(appears(marker, std::chrono::seconds(10)));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-// Opening rules end to end on a private display with two monitors and a dock: test clients are the
+// Opening rules end to end on a private display with two monitors and a dock, under openbox and
+// under xfwm4 (which keeps no stacking list while it manages a lone window): test clients are the
 // applications, their desktop entries come from a temporary folder, and every stand-in is live.
 
 #include "OpeningRulesRig.hpp"
@@ -36,13 +37,13 @@ const BundleID maximized("org.example.Maximized");
 const BundleID centred("org.example.Centred");
 const BundleID plain("org.example.Plain");
 
-class OpeningRulesEndToEndTest : public ::testing::Test {
+class OpeningRulesEndToEndTest : public ::testing::TestWithParam<platform::testing::WindowManager> {
 protected:
     void SetUp() override {
         // The primary monitor on the left with a 40-pixel dock along its bottom; a smaller one beside it.
         world.setMonitors({{"primary", {0, 0, 1920, 1080}, true}, {"side", {1920, 0, 1600, 900}, false}});
-        dock->open("title=dock type=dock decor=0 x=0 y=1040 w=1920 h=40 "
-                   "strutpartial=0,0,0,160,0,0,0,0,0,0,0,1919");
+        dockWindow = dock->open("title=dock type=dock decor=0 x=0 y=1040 w=1920 h=40 "
+                                "strutpartial=0,0,0,160,0,0,0,0,0,0,0,1919");
         ASSERT_TRUE(data.isValid());
         ASSERT_TRUE(QDir().mkpath(data.filePath(QStringLiteral("applications"))));
         for (const auto& [id, name] :
@@ -79,14 +80,15 @@ protected:
         });
     }
 
-    platform::testing::X11TestWorld world{{.width = 3520, .height = 1200}};
+    platform::testing::X11TestWorld world{{.width = 3520, .height = 1200, .manager = GetParam()}};
     std::unique_ptr<platform::testing::TestClient> dock = world.startClient();
+    WindowId dockWindow = 0;
     std::vector<std::unique_ptr<platform::testing::TestClient>> clients;
     QTemporaryDir data;
     std::unique_ptr<OpeningRulesRig> rig;
 };
 
-TEST_F(OpeningRulesEndToEndTest,
+TEST_P(OpeningRulesEndToEndTest,
        AMaximizeRuleFillsTheUsableAreaOfTheWindowsMonitorAndLeavesTheSecondWindowAlone) {
     for (const std::size_t screen : {std::size_t{1}, std::size_t{0}}) {
         SCOPED_TRACE(screen);
@@ -109,7 +111,7 @@ TEST_F(OpeningRulesEndToEndTest,
     EXPECT_EQ(frameOfWindow(second), secondFrame);
 }
 
-TEST_F(OpeningRulesEndToEndTest, ACenterRuleCentresTheWindowInItsMonitorsUsableArea) {
+TEST_P(OpeningRulesEndToEndTest, ACenterRuleCentresTheWindowInItsMonitorsUsableArea) {
     const WindowId window = launch("Centred", "x=40 y=60 w=600 h=400");
     ASSERT_TRUE(rig->until([&] { return rig->reports.size() == 1 && !rig->owner->executionKind(); }));
     const DesktopFrame frame = frameOfWindow(window);
@@ -120,7 +122,7 @@ TEST_F(OpeningRulesEndToEndTest, ACenterRuleCentresTheWindowInItsMonitorsUsableA
     EXPECT_LE(std::abs((frame.minY() + frame.maxY()) - (area.minY() + area.maxY())), 2.0);
 }
 
-TEST_F(OpeningRulesEndToEndTest, AnApplicationWithoutARuleIsLeftAlone) {
+TEST_P(OpeningRulesEndToEndTest, AnApplicationWithoutARuleIsLeftAlone) {
     const WindowId window = launch("Plain", "x=300 y=200 w=500 h=400");
     const DesktopFrame opened = frameOfWindow(window);
     // Events are handled in order: once a later launch with a rule was acted on, this one was seen.
@@ -133,7 +135,7 @@ TEST_F(OpeningRulesEndToEndTest, AnApplicationWithoutARuleIsLeftAlone) {
     EXPECT_EQ(rig->coordinator->state(*process), nullptr);
 }
 
-TEST_F(OpeningRulesEndToEndTest, AHotKeyPressedWhileAnotherApplicationLaunchesMovesTheFrontmostWindow) {
+TEST_P(OpeningRulesEndToEndTest, AHotKeyPressedWhileAnotherApplicationLaunchesMovesTheFrontmostWindow) {
     const WindowId front = launch("Plain", "x=300 y=200 w=500 h=400");
     ASSERT_TRUE(rig->until([&] {
         const std::optional<ProcessID> process = rig->processOf(clients.front()->pid());
@@ -163,6 +165,81 @@ TEST_F(OpeningRulesEndToEndTest, AHotKeyPressedWhileAnotherApplicationLaunchesMo
     EXPECT_EQ(rig->reports[0].outcome, WindowOperationOutcome::observed(expected));
     EXPECT_EQ(frameOfWindow(behind), behindFrame);
 }
+
+// With nothing else open, the window is the only one the window manager manages, and xfwm4 keeps no
+// stacking list then: the window list comes from the client list.
+TEST_P(OpeningRulesEndToEndTest, ALoneWindowGetsItsRule) {
+    dock->destroy(dockWindow);
+    const WindowId window = launch("Maximized", "x=300 y=200 w=500 h=400");
+    ASSERT_TRUE(settlesAt(window, usable(0), 1)) << "the window stayed at " << frameOfWindow(window).minX();
+    EXPECT_EQ(rig->reports.at(0).outcome, WindowOperationOutcome::observed(usable(0)));
+}
+
+// A client that sets its own size just after its window is mapped, as toolkits do when they restore
+// a saved size: within the settle pause it ends at the rule's frame, later it may keep its size, and
+// each launch gets one automatic action.
+TEST_P(OpeningRulesEndToEndTest, AWindowThatResizesItselfAfterItsMapEndsAtTheRulesFrame) {
+    const int delays[] = {0, 10, 50, 100};
+    for (const int after : delays) {
+        SCOPED_TRACE(std::to_string(after) + " ms after the map");
+        const std::size_t before = rig->reports.size();
+        const WindowId window =
+            launch("Maximized", "x=300 y=200 w=500 h=400 selfresize=" + std::to_string(after) + ":700x500");
+        ASSERT_TRUE(settlesAt(window, usable(0), before + 1))
+            << "the window is at " << frameOfWindow(window).minX() << "," << frameOfWindow(window).minY() << ", "
+            << frameOfWindow(window).size().width().value() << " wide";
+        EXPECT_EQ(rig->reports.at(before).outcome, WindowOperationOutcome::observed(usable(0)));
+        clients.back()->destroy(window);
+    }
+
+    // Once the action is done the window's own size wins, where the action put it; a window acted on
+    // only after it resized itself keeps the rule's frame. Either way it keeps one of the two sizes.
+    const WindowId late = launch("Maximized", "x=300 y=200 w=500 h=400 selfresize=300:700x500");
+    const platform::x11::Extents extents = world.frameExtents(late);
+    const WindowSize own(Points(700 + extents.left + extents.right), Points(500 + extents.top + extents.bottom));
+    const auto keepsOwnSize = [&] { return frameOfWindow(late).size() == own; };
+    ASSERT_TRUE(rig->until([&] { return rig->reports.size() > std::size(delays) && !rig->owner->executionKind(); }));
+    rig->until(keepsOwnSize, std::chrono::seconds(2));
+    const DesktopFrame ended = frameOfWindow(late);
+    EXPECT_TRUE(ended.size() == own || ended == usable(0))
+        << "the window is at " << ended.minX() << "," << ended.minY() << ", " << ended.size().width().value()
+        << " wide";
+
+    // One automatic action a launch: the launch of another application with a rule, handled after
+    // them, marks when a second one would have come.
+    const WindowId marker = launch("Centred", "x=100 y=100 w=600 h=400");
+    const std::size_t expected = std::size(delays) + 2;
+    ASSERT_TRUE(rig->until([&] { return rig->reports.size() >= expected && !rig->owner->executionKind(); }));
+    EXPECT_EQ(rig->reports.size(), expected);
+    EXPECT_EQ(rig->reports.back().outcome, WindowOperationOutcome::observed(frameOfWindow(marker)));
+}
+
+// A client that maps a second window 20 ms after its first: the second is never taken for the new
+// window, and the launch gets at most one action. (When the pass finds both shown it acts on neither.)
+TEST_P(OpeningRulesEndToEndTest, OfTwoWindowsMappedTwentyMillisecondsApartTheSecondIsLeftAlone) {
+    clients.push_back(world.startClient());
+    const std::string windowClass = windowClassOption("Maximized");
+    const std::vector<WindowId> windows =
+        clients.back()->openAll({"title=first x=300 y=200 w=500 h=400 " + windowClass,
+                                 "title=second x=900 y=300 w=400 h=300 mapafter=20 " + windowClass});
+    const DesktopFrame first = frameOfWindow(windows[0]);
+    const DesktopFrame second = frameOfWindow(windows[1]);
+    // The launch of another application with a rule, handled after it, marks when its chance is over.
+    const WindowId marker = launch("Centred", "x=100 y=100 w=600 h=400");
+    ASSERT_TRUE(rig->until([&] {
+        return !rig->reports.empty() &&
+               rig->reports.back().outcome == WindowOperationOutcome::observed(frameOfWindow(marker)) &&
+               !rig->owner->executionKind();
+    }));
+    EXPECT_LE(rig->reports.size(), 2U);
+    EXPECT_EQ(frameOfWindow(windows[1]), second);
+    EXPECT_TRUE(frameOfWindow(windows[0]) == first || frameOfWindow(windows[0]) == usable(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, OpeningRulesEndToEndTest,
+                         ::testing::ValuesIn(platform::testing::testedWindowManagers(
+                             {platform::testing::WindowManager::openbox, platform::testing::WindowManager::xfwm4})),
+                         [](const auto& info) { return std::string(platform::testing::nameOf(info.param)); });
 
 } // namespace
 } // namespace tidewright

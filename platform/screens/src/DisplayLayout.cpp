@@ -142,6 +142,20 @@ bool inside(const x11::PixelRect& inner, const x11::PixelRect& outer) {
     return intersection(inner, outer) == inner;
 }
 
+// What a panel shows of itself on a monitor is a panel of the strip when it lies in the strip, fills
+// it from the side inwards up to the work area's edge, and runs along more than half the monitor's
+// side. A tooltip, a notice or a menu that pops up in the strip does none of the last two.
+bool panelOfStrip(const x11::PixelRect& shown, const ReservedStrip& strip, const x11::PixelRect& monitor) {
+    if (!inside(shown, strip.area))
+        return false;
+    const bool horizontal = strip.side == ReservedStrip::Side::top || strip.side == ReservedStrip::Side::bottom;
+    const bool fillsDepth = horizontal ? shown.y == strip.area.y && shown.height == strip.area.height
+                                       : shown.x == strip.area.x && shown.width == strip.area.width;
+    const std::int64_t along = horizontal ? shown.width : shown.height;
+    const std::int64_t side = horizontal ? monitor.width : monitor.height;
+    return fillsDepth && 2 * along > side;
+}
+
 } // namespace
 
 x11::PixelRect usableArea(const x11::PixelRect& monitor, const x11::PixelRect& visible,
@@ -156,10 +170,10 @@ x11::PixelRect usableArea(const x11::PixelRect& monitor, const x11::PixelRect& v
     std::int64_t bottom = top + visible.height;
     for (const ReservedStrip& strip : reservedStrips(visible, *workArea)) {
         // A panel lies along the monitor in the strip: what it shows of itself there, it shows
-        // nowhere else on the monitor. A menu or a notice that reaches out of the strip is no panel.
+        // nowhere else on the monitor. The root's other unmanaged windows come and go over it.
         const bool panelInStrip = std::any_of(panels.begin(), panels.end(), [&](const x11::PixelRect& panel) {
             const std::optional<x11::PixelRect> shown = intersection(panel, monitor);
-            return shown && inside(*shown, strip.area);
+            return shown && panelOfStrip(*shown, strip, monitor);
         });
         if (!panelInStrip)
             continue;

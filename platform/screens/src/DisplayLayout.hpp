@@ -48,8 +48,9 @@ std::vector<ReservedStrip> reservedStrips(const x11::PixelRect& visible, const x
 
 // The visible area less what the window manager reserves for a panel of its own: a strip of the work
 // area counts when one of the panels (the window manager's unmanaged windows) lies along the
-// monitor inside it, so that one work area spanning several monitors never shrinks a monitor that
-// has no panel.
+// monitor inside it, filling it from the side to the work area's edge and along more than half the
+// monitor's side, so that one work area spanning several monitors never shrinks a monitor that has
+// no panel, whatever pops up in its strip.
 x11::PixelRect usableArea(const x11::PixelRect& monitor, const x11::PixelRect& visible,
                           const std::optional<x11::PixelRect>& workArea, std::span<const x11::PixelRect> panels);
 

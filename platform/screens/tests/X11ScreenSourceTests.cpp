@@ -108,6 +108,32 @@ TEST(X11ScreenSource, FluxboxsToolbarShrinksOnlyTheMonitorItLiesAlong) {
     EXPECT_EQ(screens[1].visibleFrame, screens[1].frame);
 }
 
+// openbox keeps one work area for all monitors: a panel along the top of the right monitor starts it
+// 30 down on both. The left monitor keeps its whole height, also while a tooltip or a notice shows
+// in its top strip: no window manager's panel is there.
+TEST(X11ScreenSource, ATooltipInTheWorkAreasStripOfAMonitorWithoutPanelTakesNothing) {
+    X11TestWorld world({.width = 3840, .height = 1080});
+    world.setMonitors({{"left", {0, 0, 1920, 1080}, true}, {"right", {1920, 0, 1920, 1080}, false}});
+    auto client = world.startClient();
+    client->open("title=panel type=dock decor=0 x=1920 y=0 w=1920 h=30 strutpartial=0,0,30,0,0,0,0,0,1920,3839,0,0");
+    X11ScreenSource source(world.display());
+    const ScreenRect leftWhole{0, 0, 1920, 1080};
+    const ScreenRect rightBelowPanel{1920, 0, 1920, 1050};
+    std::vector<Screen> screens;
+    ASSERT_TRUE(world.waitUntil([&] {
+        screens = source.screens();
+        return screens.size() == 2 && screens[1].visibleFrame == rightBelowPanel;
+    }));
+    EXPECT_EQ(screens[0].visibleFrame, leftWhole);
+
+    const auto tooltip = client->open("title=tooltip override=1 x=800 y=4 w=300 h=22");
+    screens = source.screens();
+    ASSERT_EQ(screens.size(), 2U);
+    EXPECT_EQ(screens[0].visibleFrame, leftWhole);
+    EXPECT_EQ(screens[1].visibleFrame, rightBelowPanel);
+    client->destroy(tooltip);
+}
+
 TEST(X11ScreenSource, NoDisplayGivesNoScreens) {
     X11ScreenSource source(":4093", std::chrono::milliseconds(500));
     EXPECT_TRUE(source.screens().empty());

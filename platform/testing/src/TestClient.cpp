@@ -3,7 +3,7 @@
 //   open title=T [x= y= w= h=] [pid=0] [min=WxH] [max=WxH] [inc=WxH] [gtk=L,R,T,B] [decor=0]
 //        [transient=ID] [modal=1] [maximized=1] [fullscreen=1] [type=normal|dialog|utility|...]
 //        [types=T1,T2,...]
-//        [resize=ignore|clamp:WxH]
+//        [resize=ignore|clamp:WxH] [selfresize=MS:WxH] [override=1] [mapafter=MS]
 //        [strut=L,R,T,B] [strutpartial=L,R,T,B,LSY,LEY,RSY,REY,TSX,TEX,BSX,BEX]
 //        [prop=NAME:TYPE:FORMAT:V1,V2,... prop2=...] -> "opened ID"
 //   leader                                          -> "leader ID"
@@ -13,7 +13,10 @@
 //   unmap ID                                        -> "unmapped ID"
 //   quit
 // A window told to ignore resizes asks for its own size back after each resize; one told to
-// clamp asks for at most the given size. Each prop option writes that property last, as any client
+// clamp asks for at most the given size; one told to resize itself asks for that size MS
+// milliseconds after it was first mapped, as a toolkit does when it restores a saved size. An
+// override-redirect window is one the window manager never manages (a tooltip, a notice). A window
+// told to map after a while is mapped MS milliseconds after the command. Each prop option writes that property last, as any client
 // may, whatever it holds (FORMAT 8, 16 or 32; no values for an empty one).
 
 #include <xcb/xcb.h>
@@ -23,11 +26,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,6 +68,18 @@ struct Behaviour {
     Size own; // the size the window insists on (ignore) or at most accepts (clamp)
 };
 std::map<xcb_window_t, Behaviour> behaviours;
+
+using Clock = std::chrono::steady_clock;
+// The windows that resize themselves once mapped: the delay and the size, then, once the map came,
+// when.
+struct SelfResize {
+    std::chrono::milliseconds delay{0};
+    Size size;
+    std::optional<Clock::time_point> due;
+};
+std::map<xcb_window_t, SelfResize> selfResizes;
+// The windows still to be mapped, and when.
+std::map<xcb_window_t, Clock::time_point> pendingMaps;
 
 void setAtoms(xcb_window_t window, const char* property, const std::vector<xcb_atom_t>& values) {
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom(property), XCB_ATOM_ATOM, 32,
@@ -118,11 +135,12 @@ xcb_window_t open(std::map<std::string, std::string> options) {
     const int height = number("h", 300);
 
     xcb_window_t window = xcb_generate_id(connection);
-    const uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    const uint32_t values[] = {screen->white_pixel, number("override", 0) != 0 ? 1U : 0U,
+                               XCB_EVENT_MASK_STRUCTURE_NOTIFY};
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, static_cast<int16_t>(x),
                       static_cast<int16_t>(y), static_cast<uint16_t>(width), static_cast<uint16_t>(height), 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
 
     std::string title = options.contains("title") ? options["title"] : "window";
     xcb_icccm_set_wm_name(connection, window, XCB_ATOM_STRING, 8, static_cast<uint32_t>(title.size()),
@@ -215,9 +233,57 @@ xcb_window_t open(std::map<std::string, std::string> options) {
             behaviours[window] = {ResizePolicy::clamp, parseSize(policy.substr(6))};
         }
     }
+    if (options.contains("selfresize")) {
+        const std::string& value = options["selfresize"];
+        const auto colon = value.find(':');
+        selfResizes[window] = {std::chrono::milliseconds(std::atoi(value.substr(0, colon).c_str())),
+                               parseSize(colon == std::string::npos ? "" : value.substr(colon + 1)), std::nullopt};
+    }
+    if (options.contains("mapafter")) {
+        pendingMaps[window] = Clock::now() + std::chrono::milliseconds(std::atoi(options["mapafter"].c_str()));
+        return window;
+    }
     xcb_map_window(connection, window);
     xcb_flush(connection);
     return window;
+}
+
+// Maps, or asks for the size of, every window whose time has come; answers how long until the next
+// one is due (-1 for none), for poll.
+int actOnDueWindows() {
+    const Clock::time_point now = Clock::now();
+    int wait = -1;
+    const auto waitFor = [&](Clock::time_point due) {
+        const auto left = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(due - now).count());
+        wait = wait < 0 ? left : std::min(wait, left);
+    };
+    for (auto it = pendingMaps.begin(); it != pendingMaps.end();) {
+        if (it->second <= now) {
+            xcb_map_window(connection, it->first);
+            xcb_flush(connection);
+            it = pendingMaps.erase(it);
+        } else {
+            waitFor(it->second);
+            ++it;
+        }
+    }
+    for (auto it = selfResizes.begin(); it != selfResizes.end();) {
+        if (!it->second.due) {
+            ++it;
+            continue;
+        }
+        if (*it->second.due <= now) {
+            const uint32_t values[] = {static_cast<uint32_t>(it->second.size.width),
+                                       static_cast<uint32_t>(it->second.size.height)};
+            xcb_configure_window(connection, it->first, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+            xcb_flush(connection);
+            it = selfResizes.erase(it);
+            continue;
+        }
+        waitFor(*it->second.due);
+        ++it;
+    }
+    return wait;
 }
 
 // An unmapped window with the process id, as toolkits make for a group leader: the window manager
@@ -259,6 +325,13 @@ void unmap(xcb_window_t window) {
 }
 
 void handle(xcb_generic_event_t* event) {
+    if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+        auto* notify = reinterpret_cast<xcb_map_notify_event_t*>(event);
+        auto found = selfResizes.find(notify->window);
+        if (found != selfResizes.end() && !found->second.due)
+            found->second.due = Clock::now() + found->second.delay;
+        return;
+    }
     if ((event->response_type & 0x7f) != XCB_CONFIGURE_NOTIFY)
         return;
     auto* notify = reinterpret_cast<xcb_configure_notify_event_t*>(event);
@@ -310,6 +383,8 @@ bool command(const std::string& line) {
         auto window = static_cast<xcb_window_t>(id);
         if (verb == "destroy") {
             behaviours.erase(window);
+            selfResizes.erase(window);
+            pendingMaps.erase(window);
             xcb_destroy_window(connection, window);
             std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
             std::cout << "destroyed " << id << std::endl;
@@ -348,8 +423,9 @@ int main() {
         }
         if (xcb_connection_has_error(connection) != 0)
             return 1;
+        const int wait = actOnDueWindows();
         pollfd descriptors[] = {{0, POLLIN, 0}, {xcb_get_file_descriptor(connection), POLLIN, 0}};
-        if (::poll(descriptors, 2, -1) < 0)
+        if (::poll(descriptors, 2, wait) <= 0)
             continue;
         if ((descriptors[0].revents & (POLLIN | POLLHUP)) != 0) {
             char chunk[1024];

@@ -1,5 +1,6 @@
 #include "platform/testing/X11TestWorld.hpp"
 
+#include "platform/testing/PrivateSessionBus.hpp"
 #include "platform/x11/Properties.hpp"
 #include "platform/x11/X11Desktop.hpp"
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <stdexcept>
 
@@ -22,14 +24,21 @@ bool contains(const std::vector<xcb_atom_t>& values, xcb_atom_t value) {
     return std::find(values.begin(), values.end(), value) != values.end();
 }
 
-constexpr WindowManager allWindowManagers[] = {WindowManager::openbox, WindowManager::fluxbox,
-                                               WindowManager::icewm};
-
 // Copies a configuration file of the world's into its home, where the window manager may write.
 void install(const std::string& file, const std::filesystem::path& to) {
     std::filesystem::create_directories(to.parent_path());
     std::filesystem::copy_file(std::string(TIDEWRIGHT_WINDOW_MANAGER_CONFIGS) + "/" + file, to,
                                std::filesystem::copy_options::overwrite_existing);
+}
+
+// The program the system's session bus starts for a name, from its service file.
+std::string serviceExec(const std::string& name) {
+    std::ifstream file("/usr/share/dbus-1/services/" + name + ".service");
+    for (std::string line; std::getline(file, line);) {
+        if (line.rfind("Exec=", 0) == 0)
+            return line.substr(5);
+    }
+    throw std::runtime_error("no D-Bus service file for " + name);
 }
 
 } // namespace
@@ -42,17 +51,19 @@ const char* nameOf(WindowManager manager) {
         return "fluxbox";
     case WindowManager::icewm:
         return "icewm";
+    case WindowManager::xfwm4:
+        return "xfwm4";
     }
     return "?";
 }
 
-std::vector<WindowManager> testedWindowManagers() {
+std::vector<WindowManager> testedWindowManagers(std::initializer_list<WindowManager> among) {
     const char* chosen = ::getenv("TIDEWRIGHT_TEST_WINDOW_MANAGERS");
     if (chosen == nullptr || *chosen == '\0')
-        return {std::begin(allWindowManagers), std::end(allWindowManagers)};
+        return among;
     const std::string names = std::string(",") + chosen + ",";
     std::vector<WindowManager> result;
-    for (WindowManager manager : allWindowManagers) {
+    for (WindowManager manager : among) {
         if (names.find(std::string(",") + nameOf(manager) + ",") != std::string::npos)
             result.push_back(manager);
     }
@@ -125,6 +136,22 @@ void X11TestWorld::startWindowManager() {
         wmOptions.environment["ICEWM_PRIVCFG"] = home_ + "/icewm";
         command = {"icewm"};
         break;
+    case WindowManager::xfwm4: {
+        // xfwm4 reads its settings and bindings through xfconf, which its bus starts on demand and
+        // which reads the world's channels in the bus's configuration folder.
+        if (!bus_) {
+            bus_ = std::make_unique<PrivateSessionBus>();
+            bus_->addService("org.xfce.Xfconf", serviceExec("org.xfce.Xfconf"));
+            const std::filesystem::path channels =
+                std::filesystem::path(bus_->folder()) / "config" / "xfce4" / "xfconf" / "xfce-perchannel-xml";
+            install("xfwm4/xfwm4.xml", channels / "xfwm4.xml");
+            install("xfwm4/xfce4-keyboard-shortcuts.xml", channels / "xfce4-keyboard-shortcuts.xml");
+        }
+        wmOptions.environment = bus_->environment();
+        wmOptions.environment["DISPLAY"] = display_;
+        command = {"xfwm4", "--compositor=off"};
+        break;
+    }
     }
     windowManager_ = std::make_unique<ChildProcess>(command, wmOptions);
     auto startedOrEnded = [&] {
@@ -176,8 +203,10 @@ X11TestWorld::~X11TestWorld() {
 }
 
 void X11TestWorld::shutdown() {
-    // The window manager and the connection go before the server they talk to.
+    // The window manager and the connection go before the server they talk to, the bus after the
+    // window manager that uses it.
     windowManager_.reset();
+    bus_.reset();
     desktop_.reset();
     connection_.reset();
     server_.reset();
@@ -314,9 +343,29 @@ std::string TestClient::request(const std::string& line, const std::string& answ
 }
 
 xcb_window_t TestClient::open(const std::string& options) {
-    auto window = static_cast<xcb_window_t>(std::stoul(request("open " + options, "opened ")));
+    const auto window = static_cast<xcb_window_t>(std::stoul(request("open " + options, "opened ")));
+    waitUntilShown(window, options);
+    return window;
+}
+
+std::vector<xcb_window_t> TestClient::openAll(const std::vector<std::string>& options) {
+    std::vector<xcb_window_t> windows;
+    for (const std::string& one : options)
+        windows.push_back(static_cast<xcb_window_t>(std::stoul(request("open " + one, "opened "))));
+    for (std::size_t i = 0; i < windows.size(); ++i)
+        waitUntilShown(windows[i], options[i]);
+    return windows;
+}
+
+void TestClient::waitUntilShown(xcb_window_t window, const std::string& options) {
     world_.watch(window);
     x11::X11Desktop& desktop = world_.desktop();
+    if (options.find("override=1") != std::string::npos) {
+        // No window manager ever manages it: it shows as soon as the server maps it.
+        if (!world_.waitUntil([&] { return desktop.viewable(window, world_.soon()); }))
+            throw std::runtime_error("the override-redirect window did not show");
+        return;
+    }
     const x11::Atoms& atoms = desktop.atoms();
     const bool maximized = options.find("maximized=1") != std::string::npos;
     const bool fullscreen = options.find("fullscreen=1") != std::string::npos;
@@ -338,7 +387,6 @@ xcb_window_t TestClient::open(const std::string& options) {
     });
     if (!managed)
         throw std::runtime_error("the window manager did not manage the window");
-    return window;
 }
 
 xcb_window_t TestClient::openLeader() {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
+#include <utility>
 
 namespace platform::x11 {
 
@@ -64,7 +66,69 @@ std::vector<xcb_window_t> X11Desktop::clientList(Deadline deadline) {
 }
 
 std::vector<xcb_window_t> X11Desktop::clientListStacking(Deadline deadline) {
-    return cardinals(connection_.root(), atoms().netClientListStacking, XCB_ATOM_WINDOW, deadline);
+    auto stackingRead = requestProperty(connection_, connection_.root(), atoms().netClientListStacking,
+                                        XCB_ATOM_WINDOW, maxListLength);
+    auto clientsRead = requestClientList();
+    std::vector<xcb_window_t> stacking = valuesOf(stackingRead.get(deadline), XCB_ATOM_WINDOW);
+    std::vector<xcb_window_t> clients = valuesOf(clientsRead.get(deadline), XCB_ATOM_WINDOW);
+    if (!stacking.empty() || clients.empty())
+        return stacking;
+    return inServerStacking(std::move(clients), deadline);
+}
+
+std::vector<xcb_window_t> X11Desktop::inServerStacking(std::vector<xcb_window_t> windows, Deadline deadline) {
+    xcb_connection_t* c = connection_.raw();
+    const xcb_window_t root = connection_.root();
+    const auto queryTree = [&](xcb_window_t window) {
+        return connection_.pending<xcb_query_tree_reply_t>(xcb_query_tree(c, window).sequence);
+    };
+    auto rootTree = queryTree(root);
+    // Each window's ancestor that is a child of the root, one level of the tree a round trip; a
+    // window gone meanwhile has none and goes to the bottom.
+    constexpr int deepest = 8;
+    std::vector<std::optional<xcb_window_t>> topLevel(windows.begin(), windows.end());
+    std::vector<bool> settled(windows.size(), false);
+    for (int level = 0; level < deepest; ++level) {
+        std::vector<std::pair<std::size_t, PendingReply<xcb_query_tree_reply_t>>> asked;
+        for (std::size_t i = 0; i < windows.size(); ++i) {
+            if (!settled[i])
+                asked.emplace_back(i, queryTree(*topLevel[i]));
+        }
+        if (asked.empty())
+            break;
+        for (auto& [i, pending] : asked) {
+            try {
+                auto tree = pending.get(deadline);
+                if (tree->parent == root || tree->parent == XCB_WINDOW_NONE)
+                    settled[i] = true;
+                else
+                    topLevel[i] = tree->parent;
+            } catch (const XcbFailure& failure) {
+                if (!failure.isBadWindow())
+                    throw;
+                topLevel[i].reset();
+                settled[i] = true;
+            }
+        }
+    }
+    auto tree = rootTree.get(deadline);
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const std::vector<xcb_window_t> order(children, children + xcb_query_tree_children_length(tree.get()));
+    std::vector<std::ptrdiff_t> position(windows.size(), -1);
+    std::vector<std::size_t> indices(windows.size());
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        indices[i] = i;
+        if (const auto found = topLevel[i] ? std::find(order.begin(), order.end(), *topLevel[i]) : order.end();
+            found != order.end())
+            position[i] = found - order.begin();
+    }
+    std::stable_sort(indices.begin(), indices.end(),
+                     [&](std::size_t a, std::size_t b) { return position[a] < position[b]; });
+    std::vector<xcb_window_t> result;
+    result.reserve(windows.size());
+    for (std::size_t i : indices)
+        result.push_back(windows[i]);
+    return result;
 }
 
 std::optional<xcb_window_t> X11Desktop::activeWindow(Deadline deadline) {

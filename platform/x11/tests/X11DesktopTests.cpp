@@ -2,6 +2,7 @@
 
 #include "platform/testing/X11TestWorld.hpp"
 #include "platform/x11/Monitors.hpp"
+#include "platform/x11/Properties.hpp"
 #include "platform/x11/ServerWaits.hpp"
 #include "platform/x11/WindowOwner.hpp"
 
@@ -13,6 +14,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace platform::x11 {
 namespace {
@@ -123,6 +125,44 @@ TEST(X11Desktop, TheOwnerOfAWindowIsTheProcessTheServerNames) {
     } catch (const XcbFailure& failure) {
         EXPECT_TRUE(failure.isBadWindow());
     }
+}
+
+// The stacking list gives the managed windows bottom to top. Where the window manager keeps none
+// (xfwm4 while it manages a lone window), the client list, which is in mapping order, is put in the
+// order in which the server stacks the windows' frames.
+TEST(X11Desktop, WithoutAStackingListTheClientListIsPutInTheServersStackingOrder) {
+    X11TestWorld world;
+    auto client = world.startClient();
+    const xcb_window_t first = client->open("title=first x=100 y=100 w=300 h=200");
+    const xcb_window_t second = client->open("title=second x=200 y=150 w=300 h=200");
+    const xcb_window_t third = client->open("title=third x=300 y=200 w=300 h=200");
+    X11Desktop& desktop = world.desktop();
+    XcbConnection& connection = world.connection();
+    // The first comes to the front: activated as a pager would.
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = first;
+    message.type = connection.atoms().netActiveWindow;
+    message.data.data32[0] = 2;
+    xcb_send_event(connection.raw(), 0, connection.root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection.raw());
+    const std::vector<xcb_window_t> stacked{second, third, first};
+    ASSERT_TRUE(world.waitUntil([&] { return desktop.clientListStacking(world.soon()) == stacked; }));
+    ASSERT_EQ(desktop.clientList(world.soon()), (std::vector<xcb_window_t>{first, second, third}));
+
+    xcb_delete_property(connection.raw(), connection.root(), connection.atoms().netClientListStacking);
+    xcb_flush(connection.raw());
+    ASSERT_TRUE(world.waitUntil([&] {
+        return valuesOf(requestProperty(connection, connection.root(), connection.atoms().netClientListStacking,
+                                        XCB_ATOM_WINDOW)
+                            .get(world.soon()),
+                        XCB_ATOM_WINDOW)
+            .empty();
+    }));
+    EXPECT_EQ(desktop.clientListStacking(world.soon()), stacked);
 }
 
 // Requests sent together cost one trip however their answers arrive; a request sent after a trip

@@ -2,15 +2,37 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QFileSystemWatcher>
+#include <QFile>
+#include <QLoggingCategory>
 #include <QSet>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <system_error>
 
 #include "platform/concurrency/Executor.hpp"
+#include "platform/concurrency/LoopDescriptor.hpp"
 #include "platform/concurrency/WorkQueue.hpp"
 
 namespace platform::xdg {
+
+namespace {
+
+Q_LOGGING_CATEGORY(entriesLog, "app.corbelthane.tidewright.xdg")
+
+// An entry rewritten in place shows only as a write closed on its folder; the rest are the ways a
+// file comes, goes or changes name, and the folder itself going.
+constexpr std::uint32_t entryFolderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE |
+                                            IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+// A data folder matters only for the applications/ folder that may appear or go in it.
+constexpr std::uint32_t dataFolderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
+
+} // namespace
 
 DesktopEntrySnapshot DesktopEntrySnapshot::scan(const IndexSettings& settings) {
     DesktopEntrySnapshot snapshot;
@@ -78,18 +100,59 @@ struct DesktopEntryIndex::Shared {
 };
 
 DesktopEntryIndex::DesktopEntryIndex(IndexSettings settings, Executor& main, WorkQueue& background)
-    : settings_(std::move(settings)), main_(main), background_(background),
-      shared_(std::make_shared<Shared>()), watcher_(std::make_unique<QFileSystemWatcher>()) {
+    : settings_(std::move(settings)), main_(main), background_(background), shared_(std::make_shared<Shared>()) {
     shared_->owner = this;
+    try {
+        notices_ = std::make_unique<LoopDescriptor>(inotify_init1(IN_NONBLOCK | IN_CLOEXEC), "inotify_init1",
+                                                    [this] { readNotices(); });
+    } catch (const std::system_error& error) {
+        qCWarning(entriesLog, "installed applications are not followed: %s", error.what());
+    }
     auto first = std::make_shared<const DesktopEntrySnapshot>(DesktopEntrySnapshot::scan(settings_));
     follow(*first);
     shared_->snapshot = std::move(first);
-    QObject::connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, watcher_.get(),
-                     [this](const QString&) { rescan(); });
 }
 
 DesktopEntryIndex::~DesktopEntryIndex() {
     shared_->owner = nullptr;
+}
+
+void DesktopEntryIndex::readNotices() {
+    bool changed = false;
+    alignas(inotify_event) char buffer[16 * (sizeof(inotify_event) + NAME_MAX + 1)];
+    for (;;) {
+        const ssize_t length = ::read(notices_->fd(), buffer, sizeof buffer);
+        if (length <= 0) {
+            break; // EAGAIN: all read
+        }
+        for (ssize_t offset = 0; offset < length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
+            offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            if ((event->mask & IN_Q_OVERFLOW) != 0) {
+                changed = true;
+                continue;
+            }
+            const auto watched = std::find_if(watches_.cbegin(), watches_.cend(), [&](const Watch& watch) {
+                return watch.descriptor == event->wd;
+            });
+            if (watched == watches_.cend()) {
+                continue;
+            }
+            if ((event->mask & IN_IGNORED) != 0) {
+                // The folder went; the rescan it causes drops it or watches it anew.
+                watches_.erase(watched);
+                changed = true;
+                continue;
+            }
+            if (watched->kind == Watched::entries ||
+                (event->len > 0 && std::strcmp(event->name, "applications") == 0)) {
+                changed = true;
+            }
+        }
+    }
+    if (changed) {
+        rescan();
+    }
 }
 
 std::shared_ptr<const DesktopEntrySnapshot> DesktopEntryIndex::snapshot() const {
@@ -130,20 +193,43 @@ void DesktopEntryIndex::install(std::shared_ptr<const DesktopEntrySnapshot> snap
 }
 
 void DesktopEntryIndex::follow(const DesktopEntrySnapshot& snapshot) {
-    QStringList wanted = snapshot.folders();
+    if (!notices_) {
+        return;
+    }
+    QHash<QString, Watched> wanted;
     for (const QString& dataFolder : settings_.dataFolders) {
         if (QFileInfo(dataFolder).isDir()) {
-            wanted.append(dataFolder);
+            wanted.insert(dataFolder, Watched::dataFolder);
         }
     }
-    const QStringList watchedList = watcher_->directories();
-    const QSet<QString> watched(watchedList.begin(), watchedList.end());
-    const QSet<QString> wantedSet(wanted.begin(), wanted.end());
-    if (const QStringList gone = (watched - wantedSet).values(); !gone.isEmpty()) {
-        watcher_->removePaths(gone);
+    for (const QString& folder : snapshot.folders()) {
+        wanted.insert(folder, Watched::entries);
     }
-    if (const QStringList added = (wantedSet - watched).values(); !added.isEmpty()) {
-        watcher_->addPaths(added);
+    for (auto it = watches_.begin(); it != watches_.end();) {
+        const auto want = wanted.constFind(it.key());
+        if (want != wanted.cend() && *want == it->kind) {
+            ++it;
+            continue;
+        }
+        // Two names of one folder share a descriptor: it goes with the last of them.
+        const int descriptor = it->descriptor;
+        it = watches_.erase(it);
+        if (std::none_of(watches_.cbegin(), watches_.cend(),
+                         [&](const Watch& watch) { return watch.descriptor == descriptor; })) {
+            inotify_rm_watch(notices_->fd(), descriptor);
+        }
+    }
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+        if (watches_.contains(it.key())) {
+            continue;
+        }
+        const int descriptor = inotify_add_watch(notices_->fd(), QFile::encodeName(it.key()).constData(),
+                                                 *it == Watched::entries ? entryFolderEvents : dataFolderEvents);
+        if (descriptor >= 0) {
+            watches_.insert(it.key(), Watch{descriptor, *it});
+        } else {
+            qCWarning(entriesLog, "cannot follow %s: %s", qUtf8Printable(it.key()), std::strerror(errno));
+        }
     }
 }
 

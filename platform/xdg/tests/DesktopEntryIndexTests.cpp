@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 
+#include <sys/stat.h>
+
 #include "platform/concurrency/MainExecutor.hpp"
 #include "platform/concurrency/ThreadPool.hpp"
 
@@ -134,6 +136,22 @@ TEST_F(DesktopEntryIndexTest, PicksUpFolderChangesThroughTheWatcher) {
 
     write(system(), QStringLiteral("second.desktop"), app("Second"));
     EXPECT_TRUE(until([](const auto& s) { return s.find(QStringLiteral("second")) != nullptr; }));
+
+    // An entry rewritten in place, the same file with new contents, as package tools and editors
+    // may leave it: nothing is added to or removed from its folder.
+    const QString firstPath = system() + QStringLiteral("/applications/first.desktop");
+    const auto inode = [](const QString& path) {
+        struct stat status {};
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+    };
+    const auto before = inode(firstPath);
+    write(system(), QStringLiteral("first.desktop"), app("First Renamed", "StartupWMClass=Renamed\n"));
+    ASSERT_EQ(inode(firstPath), before);
+    EXPECT_TRUE(until([](const auto& s) {
+        const DesktopEntry* entry = s.find(QStringLiteral("first"));
+        return entry != nullptr && entry->name == QStringLiteral("First Renamed") &&
+               entry->startupWMClass == QStringLiteral("Renamed");
+    }));
 
     // An applications/ folder made later is found through its data folder, and then watched.
     write(home(), QStringLiteral("mine.desktop"), app("Mine"));

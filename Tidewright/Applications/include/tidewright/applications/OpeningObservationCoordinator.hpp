@@ -53,6 +53,10 @@ public:
         OpeningAction action;
         // The event's instant plus the opportunity length.
         ContinuousInstant deadline;
+        // Opened by a launch: the launch's instant plus the settle pause. The workspace reports a
+        // launch when the application's first window appears, so the launch is that window's
+        // created signal, and the worker's first pass waits for the window to settle like any other.
+        std::optional<ContinuousInstant> settledAt = std::nullopt;
     };
 
     struct ProcessState {

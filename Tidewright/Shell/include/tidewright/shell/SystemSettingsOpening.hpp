@@ -36,25 +36,29 @@ struct SystemSettingsApplication {
 // Main thread only.
 class SystemSettingsOpener final : public SystemSettingsOpening {
 public:
-    using Resolve = std::function<std::optional<SystemSettingsApplication>()>;
+    // The settings application's bundle identifier now: which one the desktop has can change while
+    // the program runs, as settings applications are installed and removed.
+    using Identify = std::function<BundleID()>;
+    // The application with that identifier, as found now.
+    using Resolve = std::function<std::optional<SystemSettingsApplication>(const BundleID&)>;
     using Launch = std::function<bool(const QUrl&)>;
 
-    // identifier: the settings application's bundle identifier, which what resolve finds must
-    // carry. REQUIRES: resolve and launch are set.
-    SystemSettingsOpener(BundleID identifier, Resolve resolve, Launch launch);
+    // REQUIRES: identify, resolve and launch are set.
+    SystemSettingsOpener(Identify identify, Resolve resolve, Launch launch);
 
-    // The opener over the desktop's settings entry. REQUIRES: settings outlives the opener.
+    // The opener over the desktop's settings entries. REQUIRES: settings outlives the opener.
     static SystemSettingsOpener live(const platform::DesktopSettings& settings);
 
-    // False when the current task is cancelled, nothing is found, what is found is not a file or
-    // not the settings application, or the launch is refused.
+    // Identifies and resolves the settings application afresh. False when the current task is
+    // cancelled, nothing is found, what is found is not a file or not the settings application, or
+    // the launch is refused.
     bool open() override;
 
-    const BundleID& identifier() const { return identifier_; }
-    std::optional<BundleID> application() const override { return identifier_; }
+    // The identifier as the desktop has it now.
+    std::optional<BundleID> application() const override { return identify_(); }
 
 private:
-    BundleID identifier_;
+    Identify identify_;
     Resolve resolve_;
     Launch launch_;
 };

@@ -16,7 +16,9 @@
 // their space only through the root's _NET_WORKAREA. That is one rectangle for all monitors, so a
 // panel on one would shrink the others: where the current desktop's work area leaves less of a
 // monitor than its struts, the strip between the two counts only when a viewable override-redirect
-// window (the window manager's panel) shows on the monitor within that strip.
+// window (the window manager's panel) shows on the monitor as a panel of that strip: within it,
+// filling it from the monitor's side to the work area's edge, and along more than half of that side.
+// Tooltips, notices and menus, the root's other override-redirect windows, never count.
 //
 // Struts are measured from the root window's edges. A side's strut lies along a monitor when its
 // width is above 0, its inner edge falls strictly inside the monitor (across it, not before it and

@@ -1,7 +1,8 @@
 #pragma once
 // A private X display for integration tests: its own Xvfb on a free display number, a window
-// manager (openbox, fluxbox or icewm) with the project's configuration, RandR monitors on demand and
-// client processes of ours that open windows. Everything it started stops when it is destroyed, whatever happened meanwhile.
+// manager (openbox, fluxbox, icewm or xfwm4) with the project's configuration, RandR monitors on
+// demand and client processes of ours that open windows. Everything it started stops when it is
+// destroyed, whatever happened meanwhile.
 
 #include "platform/testing/ChildProcess.hpp"
 #include "platform/x11/Deadline.hpp"
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +27,7 @@ namespace platform::testing {
 
 using x11::WindowId;
 
+class PrivateSessionBus;
 class X11TestWorld;
 
 // One client process of ours; each is its own application, with its own process id.
@@ -33,9 +36,11 @@ public:
     pid_t pid() const { return process_->pid(); }
     // Opens a window (options as the test client reads them, e.g. "title=a w=400 h=300 min=200x100")
     // and returns once the window manager manages it (and maximized it or made it fullscreen, when
-    // asked).
+    // asked), or, for an override-redirect window ("override=1"), once it shows.
     // THROWS std::runtime_error when that does not happen in time.
     WindowId open(const std::string& options);
+    // Asks for all the windows at once, then returns once each was managed (or shows), as open does.
+    std::vector<WindowId> openAll(const std::vector<std::string>& options);
     // An unmapped window of this process that the window manager never manages (a toolkit's group
     // leader); a dialog may name it in transient=.
     WindowId openLeader();
@@ -55,18 +60,23 @@ private:
     TestClient(X11TestWorld& world, std::unique_ptr<ChildProcess> process)
         : world_(world), process_(std::move(process)) {}
     std::string request(const std::string& line, const std::string& answerPrefix);
+    void waitUntilShown(WindowId window, const std::string& options);
 
     X11TestWorld& world_;
     std::unique_ptr<ChildProcess> process_;
 };
 
 // The window managers the world can run, each with a configuration of the world's own that binds
-// none of the program's keys.
-enum class WindowManager { openbox, fluxbox, icewm };
+// none of the program's keys. xfwm4 keeps its configuration in xfconf, so the world gives it a
+// private session bus of its own.
+enum class WindowManager { openbox, fluxbox, icewm, xfwm4 };
 const char* nameOf(WindowManager manager);
-// The window managers the tests that run under each should use: all three, or those named in
-// TIDEWRIGHT_TEST_WINDOW_MANAGERS (comma-separated, e.g. "openbox" for the sanitizer builds).
-std::vector<WindowManager> testedWindowManagers();
+// The window managers a test that runs under several should use: those it names (openbox, fluxbox
+// and icewm unless it names its own), less those that TIDEWRIGHT_TEST_WINDOW_MANAGERS leaves out
+// when it is set (comma-separated names, e.g. "openbox" for the sanitizer builds).
+std::vector<WindowManager> testedWindowManagers(std::initializer_list<WindowManager> among = {
+                                                    WindowManager::openbox, WindowManager::fluxbox,
+                                                    WindowManager::icewm});
 
 struct Monitor {
     std::string name;
@@ -164,6 +174,8 @@ private:
     std::unique_ptr<x11::XcbConnection> connection_;
     std::unique_ptr<x11::X11Desktop> desktop_;
     std::unique_ptr<ChildProcess> windowManager_;
+    // xfwm4's, made at its first start and kept for the restarts.
+    std::unique_ptr<PrivateSessionBus> bus_;
 };
 
 } // namespace platform::testing

@@ -1,5 +1,6 @@
 #pragma once
-// The live window list on X11: the managed windows of _NET_CLIENT_LIST_STACKING, front to back,
+// The live window list on X11: the managed windows front to back, as the xcb layer stacks them
+// (_NET_CLIENT_LIST_STACKING, else the client list in the server's stacking order),
 // each with its owner (the one owner function; windows without a real owner are left out) and its
 // visible frame (the one frame function, so it equals the Accessibility read to the bit).
 // Layer 0 for normal, dialog and untyped windows not kept above; 3 for every other window. On

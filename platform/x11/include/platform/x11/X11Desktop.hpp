@@ -42,7 +42,10 @@ public:
     // requests made meanwhile.
     PendingReply<xcb_get_property_reply_t> requestClientList();
     bool isManaged(PendingReply<xcb_get_property_reply_t> clientList, xcb_window_t window, Deadline deadline);
-    // Bottom to top.
+    // The managed windows, bottom to top: the window manager's _NET_CLIENT_LIST_STACKING. Where it
+    // keeps none (xfwm4 while it manages a lone window), _NET_CLIENT_LIST, which is in mapping
+    // order, put in the order in which the server stacks each window's frame (its child of the
+    // root).
     std::vector<xcb_window_t> clientListStacking(Deadline deadline);
     std::optional<xcb_window_t> activeWindow(Deadline deadline);
 
@@ -142,6 +145,8 @@ public:
     void requestFrameExtents(xcb_window_t window);
 
 private:
+    // The windows ordered as the server stacks their top-level ancestors, bottom to top.
+    std::vector<xcb_window_t> inServerStacking(std::vector<xcb_window_t> windows, Deadline deadline);
     std::vector<std::uint32_t> cardinals(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
                                          Deadline deadline);
     void sendToRoot(xcb_window_t window, xcb_atom_t type, const std::array<std::uint32_t, 5>& data);

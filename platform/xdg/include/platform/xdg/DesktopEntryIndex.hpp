@@ -2,6 +2,7 @@
 // The application entries of the XDG applications/ folders, first folder first, kept current
 // while the folders change. A snapshot is immutable and may be read from any thread.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -13,10 +14,9 @@
 
 #include "platform/xdg/DesktopEntry.hpp"
 
-class QFileSystemWatcher;
-
 namespace platform {
 class Executor;
+class LoopDescriptor;
 class WorkQueue;
 } // namespace platform
 
@@ -51,9 +51,10 @@ private:
 
 class DesktopEntryIndex {
 public:
-    // Scans the folders before returning, then rescans on background whenever one of them (or a
-    // data folder, for an applications/ folder made later) changes; the new snapshot is put in
-    // place on main, where onChange is then called.
+    // Scans the folders before returning, then rescans on background whenever an entry in one of
+    // them is added, removed, renamed or written (also in place, without a rename), or an
+    // applications/ folder appears in a data folder; the new snapshot is put in place on main,
+    // where onChange is then called.
     // REQUIRES: a QCoreApplication exists; called on main's thread; main and background outlive
     // this object.
     DesktopEntryIndex(IndexSettings settings, Executor& main, WorkQueue& background);
@@ -68,15 +69,25 @@ public:
 
 private:
     struct Shared;
+    // What a watched folder is to the index: a folder of entries, or a data folder where an
+    // applications/ folder may appear.
+    enum class Watched { entries, dataFolder };
+    struct Watch {
+        int descriptor;
+        Watched kind;
+    };
     void rescan();
     void install(std::shared_ptr<const DesktopEntrySnapshot> snapshot);
     void follow(const DesktopEntrySnapshot& snapshot);
+    void readNotices();
 
     IndexSettings settings_;
     Executor& main_;
     WorkQueue& background_;
     std::shared_ptr<Shared> shared_;
-    std::unique_ptr<QFileSystemWatcher> watcher_;
+    // inotify; none when the system gives no instance, and then the index stays as first read.
+    std::unique_ptr<LoopDescriptor> notices_;
+    QHash<QString, Watch> watches_;
 };
 
 } // namespace platform::xdg
