@@ -324,7 +324,7 @@ TEST(CorbelPanelTest, TheNotifiersOfferComesAndGoesAsACardAboveTheFooter) {
     KitEnvironment::of(panel).setUpdateNotifier(&notifier);
     EXPECT_TRUE(descendantsOf<UpdateCard>(panel).empty()) << "nothing on offer";
 
-    const AvailableUpdate offer{"2.0", QUrl(u"https://example.org/downloads/tidewright-latest.dmg"_s)};
+    const AvailableUpdate offer{"2.0", QUrl(u"https://example.org/downloads/tidewright-latest.tar.gz"_s)};
     notifier.offer(offer);
     std::vector<UpdateCard*> cards = descendantsOf<UpdateCard>(panel);
     ASSERT_EQ(cards.size(), 1u);

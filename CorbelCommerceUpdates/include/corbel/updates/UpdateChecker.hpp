@@ -53,7 +53,8 @@ public:
     // Hides the published version, and any version equal to it, until a greater one is published.
     void setAside() override;
 
-    // The address of the application's latest disk image in the maker's download folder.
+    // The address of the application's latest release archive (a .tar.gz, which any Linux desktop
+    // opens) in the maker's download folder.
     const QUrl& download() const noexcept { return download_; }
 
     UpdateChecker(const UpdateChecker&) = delete;
