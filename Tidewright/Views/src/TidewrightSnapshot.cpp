@@ -186,8 +186,10 @@ std::unique_ptr<QWidget> makeSnapshotContent(const SnapshotOptions& options,
     }
     case SnapshotView::welcome:
         content = std::make_unique<TidewrightWelcome>(
-            TidewrightWelcomeProps{false, WindowPermissions{fixture.permission}}, TidewrightWelcomeActions{},
-            options.asked);
+            TidewrightWelcomeProps{.opensAtLogin = false,
+                                   .permissions = WindowPermissions{fixture.permission},
+                                   .tryShortcut = shortcutToTry(fixture.decision)},
+            TidewrightWelcomeActions{}, options.asked);
         break;
     case SnapshotView::panel:
         // No update notifier: a snapshot never checks for updates.

@@ -273,7 +273,7 @@ TEST(TidewrightPreferencesTest, ConflictingShortcutsComeInTheHotKeysOrderWithThe
     EXPECT_EQ(left.props().note, en(TidewrightCopy::shortcutUnavailable));
     EXPECT_FALSE(left.props().controlIsNamed);
     auto& caps = dynamic_cast<corbel::KeyCaps&>(d.control());
-    EXPECT_EQ(caps.props().keys, (QStringList{u"⌃"_s, u"⌥"_s, u"D"_s}));
+    EXPECT_EQ(caps.props().keys, (QStringList{u"Ctrl"_s, u"Alt"_s, u"D"_s}));
     EXPECT_EQ(testing::accessibleText(caps), en(TidewrightCopy::dKey));
 
     QTest::mouseClick(&view.shortcutSettingsButton(), Qt::LeftButton);

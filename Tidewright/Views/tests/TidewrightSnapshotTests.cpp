@@ -251,12 +251,19 @@ TEST_F(TidewrightSnapshotTest, ThePreferencesAndTheWelcomeOverTheFixture) {
             << "preferences unavailable, then the sync issue";
     }
     for (bool asked : {false, true}) {
-        for (SnapshotState state : {SnapshotState::ready, SnapshotState::permissions}) {
+        for (SnapshotState state : {SnapshotState::ready, SnapshotState::permissions, SnapshotState::conflicts}) {
             const std::unique_ptr<QWidget> content = build(SnapshotView::welcome, state, asked);
             auto* welcome = dynamic_cast<TidewrightWelcome*>(content.get());
             ASSERT_NE(welcome, nullptr);
+            // The fixture's first free shortcut: with the left arrow taken, the right one.
+            const std::optional<FixedShortcut> tried = state == SnapshotState::conflicts ? FixedShortcut::right
+                                                       : state == SnapshotState::permissions
+                                                           ? std::nullopt
+                                                           : std::optional(FixedShortcut::left);
             EXPECT_EQ(welcome->props(),
-                      (TidewrightWelcomeProps{false, WindowPermissions{snapshotFixture(state).permission}}));
+                      (TidewrightWelcomeProps{.opensAtLogin = false,
+                                              .permissions = WindowPermissions{snapshotFixture(state).permission},
+                                              .tryShortcut = tried}));
             EXPECT_EQ(welcome->asked(), asked);
             EXPECT_EQ(welcome->stepRow().showsAction(), state == SnapshotState::permissions)
                 << "the allow button, or the settings button once asked, until the permission is granted";
