@@ -42,19 +42,20 @@ bool isEmbeddedTrayIcon(const QObject& object) {
 
 const QString panelWindowName = QStringLiteral("TidewrightPanelWindow");
 
-// The panel windows shown now.
+// The windows shown now that Qt leaves out of the application's accessible children: the panel (a
+// popup) and the icon embedded in an XEmbed tray (an embedded window).
 QObjectList shownPanels() {
     QObjectList panels;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible() && widget->objectName() == panelWindowName) {
+        if (widget->isVisible() && (widget->objectName() == panelWindowName || isEmbeddedTrayIcon(*widget))) {
             panels.append(widget);
         }
     }
     return panels;
 }
 
-// Qt leaves popup windows out of the application's accessible children, which would hide the
-// whole panel from assistive technology; the application's children here add the shown panel.
+// Without these assistive technology would reach neither the panel nor the state the embedded
+// icon's window describes; the application's children here add them.
 class ApplicationWithPanel final : public QAccessibleApplication {
 public:
     int childCount() const override {
@@ -96,9 +97,11 @@ TidewrightStatusItem::TidewrightStatusItem(const std::shared_ptr<TidewrightAppMo
                                            corbel::UpdateNotifier* updateNotifier, QObject* parent)
     : QObject(parent), model_(model), updateNotifier_(updateNotifier), label_(model),
       tray_(new QSystemTrayIcon(this)) {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    const bool trayShown = QSystemTrayIcon::isSystemTrayAvailable();
+    if (!trayShown) {
         qCInfo(trayLog, "no system tray: the status item shows once a tray appears; the hot keys work without it");
     }
+    model->trayChanged(trayShown);
     label_.onChange = [this](const TidewrightStatusLabelProps&) { refresh(); };
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason != QSystemTrayIcon::Unknown) {
@@ -120,7 +123,7 @@ TidewrightStatusItem::~TidewrightStatusItem() {
 void TidewrightStatusItem::refresh() {
     const TidewrightStatusLabelProps& p = label_.props();
     tray_->setIcon(statusIcon(p.symbol, applicationScheme()));
-    tray_->setToolTip(p.title.toHtmlEscaped());
+    tray_->setToolTip(toolTip(p).toHtmlEscaped());
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (isEmbeddedTrayIcon(*widget)) {
             describeEmbeddedIcon(*widget);
@@ -139,8 +142,23 @@ bool TidewrightStatusItem::eventFilter(QObject* watched, QEvent* event) {
         refresh();
     } else if (event->type() == QEvent::Show && isEmbeddedTrayIcon(*watched)) {
         describeEmbeddedIcon(static_cast<QWidget&>(*watched));
+        reportTray(true);
+    } else if (event->type() == QEvent::Hide && isEmbeddedTrayIcon(*watched)) {
+        // The tray went away, or hid the icon: the panel is reached by a second start until
+        // another tray takes it.
+        reportTray(QSystemTrayIcon::isSystemTrayAvailable());
     }
     return QObject::eventFilter(watched, event);
+}
+
+QString TidewrightStatusItem::toolTip(const TidewrightStatusLabelProps& label) {
+    return label.title + QStringLiteral(": ") + label.statusText;
+}
+
+void TidewrightStatusItem::reportTray(bool shown) const {
+    if (const auto model = model_.lock()) {
+        model->trayChanged(shown);
+    }
 }
 
 void TidewrightStatusItem::showPanel() {

@@ -257,7 +257,7 @@ TEST(TidewrightStatusItem, ThePanelGoesBesideTheIconOrAtThePointerAndStaysOnTheS
 TEST(TidewrightStatusItem, ActivatingShowsThePanelInAPopupThatItsHooksEscapeAndTheIconClose) {
     RunningHarness h;
     TidewrightStatusItem item(h.model, nullptr);
-    EXPECT_EQ(item.trayIcon().toolTip(), QStringLiteral("Tidewright"));
+    EXPECT_EQ(item.trayIcon().toolTip(), QStringLiteral("Tidewright: Ready"));
     EXPECT_FALSE(item.trayIcon().icon().isNull());
     ASSERT_EQ(item.panelWindow(), nullptr) << "built on first use";
 
@@ -290,6 +290,13 @@ TEST(TidewrightStatusItem, ActivatingShowsThePanelInAPopupThatItsHooksEscapeAndT
     EXPECT_FALSE(popup->isVisible());
 }
 
+TEST(TidewrightStatusItem, TellsTheModelWhetherATrayShowsTheIcon) {
+    RunningHarness h;
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "the offscreen platform has no tray";
+    TidewrightStatusItem item(h.model, nullptr);
+    EXPECT_FALSE(h.model->trayShown());
+}
+
 TEST(TidewrightStatusItem, TheIconFollowsTheDecision) {
     RunningHarness h;
     TidewrightStatusItem item(h.model, nullptr);
@@ -300,13 +307,20 @@ TEST(TidewrightStatusItem, TheIconFollowsTheDecision) {
             .pixmap(QSize(22, 22))
             .toImage();
     };
+    // The tool tip carries the status word, as StatusNotifierItem hosts show and read it.
+    const auto tip = [](TidewrightCopy word) {
+        return QStringLiteral("Tidewright: ") + localizedCopy(word, QLocale());
+    };
     EXPECT_EQ(shown(), drawn("rectangle.split.2x1.fill"));
+    EXPECT_EQ(item.trayIcon().toolTip(), tip(TidewrightCopy::ready));
     h.preferences->change(switchSummary(false));
     EXPECT_EQ(shown(), drawn("rectangle.split.2x1"));
     EXPECT_EQ(item.label().props().status, TidewrightCopy::off);
+    EXPECT_EQ(item.trayIcon().toolTip(), tip(TidewrightCopy::off));
     h.preferences->change(switchSummary(true));
     h.permissions->complete(PermissionState::denied);
     EXPECT_EQ(shown(), drawn("exclamationmark.triangle.fill"));
+    EXPECT_EQ(item.trayIcon().toolTip(), tip(TidewrightCopy::attention));
 }
 
 } // namespace

@@ -181,7 +181,7 @@ TEST_F(StatusNotifierTrayTest, TheItemRegistersShowsTheStatusAndActivateOpensThe
     testing::StatusNotifierHost::pixmapsOf(tip);
     tip >> title >> text;
     tip.endStructure();
-    EXPECT_EQ(title, QStringLiteral("Tidewright"));
+    EXPECT_EQ(title, QStringLiteral("Tidewright: Ready")) << "the status word, where hosts show and read it";
 
     const std::vector<testing::StatusNotifierPixmap> pixmaps = host.iconPixmaps();
     ASSERT_FALSE(pixmaps.empty());
@@ -267,6 +267,48 @@ protected:
         return std::find(windows.begin(), windows.end(), *popup) != windows.end();
     }
 
+    // What the tray tells its user of the state: the item's tool tip, or what assistive technology
+    // reads of the embedded icon (its window's accessible description).
+    QString trayStatus() {
+        if (GetParam() == Tray::statusNotifier) {
+            const QVariant toolTip = host->itemProperty(QStringLiteral("ToolTip"));
+            if (!toolTip.canConvert<QDBusArgument>()) {
+                return {};
+            }
+            const QDBusArgument tip = toolTip.value<QDBusArgument>();
+            QString iconName;
+            QString title;
+            QString text;
+            tip.beginStructure();
+            tip >> iconName;
+            testing::StatusNotifierHost::pixmapsOf(tip);
+            tip >> title >> text;
+            tip.endStructure();
+            return title;
+        }
+        const std::optional<AtspiElement> root = atspi->application(program->pid());
+        if (!root) {
+            return {};
+        }
+        for (const AtspiElement& window : atspi->children(*root)) {
+            const QString description = atspi->description(window);
+            if (atspi->name(window) == QStringLiteral("Tidewright") && !description.isEmpty()) {
+                return QStringLiteral("Tidewright: ") + description;
+            }
+        }
+        return {};
+    }
+
+    bool trayStatusBecomes(const QString& word) {
+        const QString expected = QStringLiteral("Tidewright: ") + word;
+        const bool reached = world.waitUntil([&] { return trayStatus() == expected; }, std::chrono::seconds(10));
+        const std::optional<AtspiElement> root = atspi->application(program->pid());
+        EXPECT_TRUE(reached) << "the tray says \"" << trayStatus().toStdString() << "\", not \""
+                             << expected.toStdString() << "\"\n"
+                             << (root ? atspi->describe(*root) : std::string());
+        return reached;
+    }
+
     // The icon as the tray has it: the item's pictures, or the embedded window's pixels.
     std::string iconLook() {
         std::string look;
@@ -315,6 +357,7 @@ TEST_P(TrayPanelTest, ThePanelListsTheShortcutsItsSwitchWithdrawsAndRestoresThem
     startOnTray();
     const std::string workingIcon = iconLook();
     ASSERT_FALSE(workingIcon.empty());
+    trayStatusBecomes(QStringLiteral("Ready"));
     openPanel();
     for (const QString& row : shortcutRows) {
         EXPECT_TRUE(element(panelWindow, labelRole, row)) << row.toStdString();
@@ -330,6 +373,7 @@ TEST_P(TrayPanelTest, ThePanelListsTheShortcutsItsSwitchWithdrawsAndRestoresThem
     EXPECT_TRUE(world.waitUntil([&] { return iconLook() != workingIcon; })) << "the icon shows the off symbol";
     const std::string offIcon = iconLook();
     EXPECT_TRUE(element(panelWindow, labelRole, QStringLiteral("Off"))) << "the status word";
+    trayStatusBecomes(QStringLiteral("Off"));
     EXPECT_FALSE(atspi->checked(*toggle));
     EXPECT_TRUE(popupShown()) << "the switch leaves the panel open";
 
@@ -340,6 +384,7 @@ TEST_P(TrayPanelTest, ThePanelListsTheShortcutsItsSwitchWithdrawsAndRestoresThem
     // background under them, which the open panel's redraws may change.
     EXPECT_TRUE(world.waitUntil([&] { return iconLook() != offIcon; })) << "the working symbol again";
     EXPECT_TRUE(element(panelWindow, labelRole, QStringLiteral("Ready")));
+    trayStatusBecomes(QStringLiteral("Ready"));
 
     const std::optional<AtspiElement> preferences =
         element(panelWindow, QStringLiteral("push button"), QStringLiteral("Preferences"));
@@ -357,6 +402,7 @@ TEST_P(TrayConflictTest, AShortcutTakenBeforeTheStartIsNoticedFirstAndMarkedAndT
     platform::testing::ForeignKeyGrab other(world.display());
     ASSERT_TRUE(other.grab(testing::ProgramUnderTest::keysyms[3], testing::ProgramUnderTest::controlAlt));
     startOnTray(5);
+    trayStatusBecomes(QStringLiteral("Needs attention"));
     openPanel();
 
     const std::optional<AtspiElement> notice =

@@ -1,9 +1,11 @@
 #pragma once
-// The status item: a tray icon that shows the status label (the operating indicator's symbol, the
-// display name as its tool tip, the status word where the tray lets tools read it) and, when it is
+// The status item: a tray icon that shows the status label (the operating indicator's symbol; the
+// display name and the status word as its tool tip, which StatusNotifierItem hosts show and read
+// out, and as the accessible name and description of an XEmbed icon's window) and, when it is
 // activated, the panel host in a frameless popup beside the icon, or at the pointer when the tray
 // does not say where the icon is. The popup closes through the panel's own hooks, Escape, or a
-// click elsewhere. Without a tray the program says so once and goes on with its hot keys.
+// click elsewhere. Without a tray the program says so once and goes on with its hot keys; the
+// model hears whether a tray shows the icon.
 
 #include <QIcon>
 #include <QObject>
@@ -57,6 +59,8 @@ public:
     // The icon of a symbol of the kit's table in the label colour of a scheme: dark strokes for a
     // light tray, light strokes for a dark one.
     static QIcon statusIcon(const QString& symbol, corbel::ColorScheme scheme);
+    // The tool tip: the display name and the status word ("Tidewright: Ready").
+    static QString toolTip(const TidewrightStatusLabelProps& label);
     // Where a panel of this size goes, in global coordinates: centred under the icon (above it when
     // the icon sits in the lower half of the screen), or at the pointer when icon is empty; then
     // moved inside the available area.
@@ -68,6 +72,7 @@ protected:
 private:
     void refresh();
     void describeEmbeddedIcon(QWidget& icon) const;
+    void reportTray(bool shown) const;
 
     std::weak_ptr<TidewrightAppModel> model_;
     corbel::UpdateNotifier* updateNotifier_;
