@@ -14,6 +14,7 @@
 #include "platform/defaults/DefaultsLocation.hpp"
 #include "platform/defaults/UserDefaults.hpp"
 #include "platform/instance/DisplayInstance.hpp"
+#include "platform/tray/SystemTrayColors.hpp"
 #include "platform/xdg/BaseDirectories.hpp"
 #include "tidewright/app/TidewrightStatusItem.hpp"
 #include "tidewright/shell/TidewrightDelegate.hpp"
@@ -129,7 +130,10 @@ private:
     // The status item exists only with a model: not in snapshot mode, not after a failed build.
     void showStatusItem() {
         if (const std::shared_ptr<TidewrightAppModel>& model = delegate_.model()) {
-            statusItem_ = std::make_unique<TidewrightStatusItem>(model, updateChecker());
+            TrayAppearanceSources appearance;
+            // The display the program runs on: $DISPLAY, as every stand-in reads it.
+            appearance.trayColors = [] { return platform::systemTrayColors(std::string()); };
+            statusItem_ = std::make_unique<TidewrightStatusItem>(model, updateChecker(), std::move(appearance));
         }
     }
 
