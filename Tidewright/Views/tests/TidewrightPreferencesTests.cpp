@@ -485,6 +485,14 @@ INSTANTIATE_TEST_SUITE_P(
                  props.decision = decision(FunctioningState::needsPermissions({PermissionState::denied}));
                  props.rules.clear();
              }},
+        // "Fenster verschieben" beside its two buttons: the buttons go under the title rather than
+        // the title shrinking.
+        Look{"preferences-permission-denied-de", ColorScheme::light, german, 1,
+             [](TidewrightPreferences::Props& props) {
+                 props.permissions = {PermissionState::denied};
+                 props.decision = decision(FunctioningState::needsPermissions({PermissionState::denied}));
+                 props.rules.clear();
+             }},
         Look{"preferences-sync-issue", ColorScheme::dark, english, 1,
              [](TidewrightPreferences::Props& props) {
                  props.decision = decision(FunctioningState::needsPreferences());

@@ -112,6 +112,7 @@ private:
     BrandBackground* background_;
     QVBoxLayout* column_;
     TextLabel* name_;
+    QHBoxLayout* statusLine_;
     StatusDot* dot_;
     TextLabel* status_;
     KitSwitch* switch_;
