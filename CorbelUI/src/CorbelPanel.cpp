@@ -311,6 +311,10 @@ void CorbelPanel::refreshUpdateCard() {
     updateCard_->setSetAside([active] { active->setAside(); });
 }
 
+QWidget& CorbelPanel::statusDot() const {
+    return *dot_;
+}
+
 void CorbelPanel::refresh() {
     // The gap between the dot and its word grows with both.
     statusLine_->setSpacing(

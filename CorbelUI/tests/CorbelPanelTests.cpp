@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -175,6 +177,21 @@ TEST(CorbelPanelTest, HeaderShowsTheNameVerbatimAndCutsTheStatusToTwoLines) {
     EXPECT_TRUE(status->linesAt(status->width()).texts.back().endsWith(u"…"_s));
     EXPECT_EQ(row->x(), 16);
     EXPECT_EQ(row->width(), 368 - 32) << "the content spans the padded width";
+}
+
+TEST(CorbelPanelTest, TheStatusDotAndItsGapGrowWithTheText) {
+    for (const double factor : {1.0, 53.0 / 17}) {
+        QWidget host;
+        KitEnvironment::of(host).setTextSizeFactor(factor);
+        auto* panel = new CorbelPanel(panelProps(), {}, {}, &host, noArguments);
+        testing::renderOffscreen(*panel, QSize(368, panel->heightForWidth(368)));
+        const QWidget& dot = panel->statusDot();
+        const TextLabel* status = descendantsOf<TextLabel>(*panel)[1];
+        const int side = static_cast<int>(std::lround(8 * factor));
+        EXPECT_EQ(dot.sizeHint(), QSize(side, side)) << factor;
+        EXPECT_EQ(status->geometry().left() - dot.geometry().right() - 1, std::lround(4 * factor))
+            << factor << ": the gap to the word grows too";
+    }
 }
 
 TEST(CorbelPanelTest, TheSwitchAsksForTheOtherValueUnlessDisabled) {
