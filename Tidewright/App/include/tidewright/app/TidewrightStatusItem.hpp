@@ -63,6 +63,8 @@ public:
     void showPanel();
     // Closes the panel; nothing when it is not shown.
     void closePanel();
+    // Draws the icon again after the desktop changed what its sources answer.
+    void appearanceChanged() { refresh(); }
 
     QSystemTrayIcon& trayIcon() const noexcept { return *tray_; }
     const TidewrightStatusLabel& label() const noexcept { return label_; }
