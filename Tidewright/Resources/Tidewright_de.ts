@@ -13,7 +13,7 @@
     </message>
     <message>
         <source>tidewright.attention</source>
-        <translation>Braucht Aufmerksamkeit</translation>
+        <translation>Bitte prüfen</translation>
     </message>
     <message>
         <source>tidewright.registering</source>
