@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
 
     // Tall enough that the largest text still fits on screen: a window must be wholly on screen to
     // be read back.
-    platform::testing::X11TestWorld world({.width = 2400, .height = 7200, .windowManager = false});
+    platform::testing::X11TestWorld world({.width = 2400, .height = 8192, .windowManager = false});
     const ProgramUnderTest setup(world.display());
 
     int failures = 0;

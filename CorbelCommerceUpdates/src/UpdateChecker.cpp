@@ -19,7 +19,7 @@ bool isValidAppKey(std::string_view app) {
 
 QUrl downloadAddress(const std::string& app) {
     const QUrl url(QStringLiteral(CORBEL_UPDATE_DOWNLOADS_ADDRESS) + QString::fromStdString(app) +
-                       QStringLiteral("-latest.dmg"),
+                       QStringLiteral("-latest.tar.gz"),
                    QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
         qFatal("The download address built in is not a valid address");

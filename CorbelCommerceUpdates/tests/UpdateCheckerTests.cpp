@@ -165,7 +165,7 @@ TEST_F(UpdateCheckerTest, FirstLaunchFetchesAndOffersTheNewerVersionWithTheDownl
     ASSERT_TRUE(checkAt(start));
 
     const AvailableUpdate expected{
-        "1.5", QUrl(QStringLiteral("https://corbelthane.app/downloads/tidewright-latest.dmg"))};
+        "1.5", QUrl(QStringLiteral("https://corbelthane.app/downloads/tidewright-latest.tar.gz"))};
     EXPECT_EQ(checker->available(), expected);
     EXPECT_EQ(checker->download(), expected.download);
     EXPECT_EQ(offers, (std::vector<std::optional<AvailableUpdate>>{expected}));

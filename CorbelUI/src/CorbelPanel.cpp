@@ -24,14 +24,18 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace corbel {
 
-// The status dot: a circle of the dot colour.
+// The status dot: a circle of the dot colour. It stands for a word of the status line and grows
+// with the text, so that at the large text sizes it neither shrinks beside its word nor touches it.
 class CorbelPanel::StatusDot : public QWidget, public KitAccessibleView {
 public:
-    explicit StatusDot(QWidget* parent) : QWidget(parent) {
-        const int side = static_cast<int>(CorbelMetrics::statusDot);
-        setFixedSize(side, side);
+    explicit StatusDot(QWidget* parent) : QWidget(parent) { setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); }
+    QSize sizeHint() const override {
+        const int side = static_cast<int>(std::lround(CorbelMetrics::statusDot * KitEnvironment::values(*this).textSizeFactor));
+        return {side, side};
     }
     void setColor(const QColor& color) {
         if (color != color_) {
@@ -42,12 +46,19 @@ public:
     bool accessibleHidden() const override { return true; }
 
 protected:
+    bool event(QEvent* event) override {
+        if (event->type() == KitEnvironmentChangeEvent::eventType()) {
+            updateGeometry();
+        }
+        return QWidget::event(event);
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(color_);
-        painter.drawEllipse(QRectF(rect()));
+        const QSize side = sizeHint();
+        painter.drawEllipse(QRectF(QPointF((width() - side.width()) / 2.0, (height() - side.height()) / 2.0), side));
     }
 
 private:
@@ -132,7 +143,8 @@ CorbelPanel::CorbelPanel(Props props, CorbelPanelActions actions, std::vector<QW
     titles->setSpacing(static_cast<int>(CorbelMetrics::tight));
     name_ = new TextLabel({.role = CorbelFont::heading, .lineLimit = 1}, this);
     titles->addWidget(name_);
-    auto* statusLine = new QHBoxLayout;
+    statusLine_ = new QHBoxLayout;
+    QHBoxLayout* statusLine = statusLine_;
     statusLine->setSpacing(static_cast<int>(CorbelMetrics::tight));
     dot_ = new StatusDot(this);
     status_ = new TextLabel({.role = CorbelFont::detail, .lineLimit = 2}, this);
@@ -299,7 +311,14 @@ void CorbelPanel::refreshUpdateCard() {
     updateCard_->setSetAside([active] { active->setAside(); });
 }
 
+QWidget& CorbelPanel::statusDot() const {
+    return *dot_;
+}
+
 void CorbelPanel::refresh() {
+    // The gap between the dot and its word grows with both.
+    statusLine_->setSpacing(
+        static_cast<int>(std::lround(CorbelMetrics::tight * KitEnvironment::values(*this).textSizeFactor)));
     const Props& p = props();
     const ColorScheme scheme = schemeOf(palette());
     const bool contrast = KitEnvironment::values(*this).increasedContrast;

@@ -4,6 +4,9 @@
 
 #include "corbel/ui/SnapshotWindow.hpp"
 #include "corbel/ui/WidgetRendering.hpp"
+#include "platform/defaults/DefaultsLocation.hpp"
+#include "platform/defaults/UserDefaults.hpp"
+#include "platform/xdg/BaseDirectories.hpp"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -86,6 +89,23 @@ std::optional<QString> CorbelSnapshot::value(const QStringList& arguments, const
         return std::nullopt;
     }
     return arguments.at(index + 1);
+}
+
+std::unique_ptr<platform::UserDefaults> CorbelSnapshot::defaults(const QString& suiteName,
+                                                                 const platform::xdg::BaseDirectoryVariables& folders,
+                                                                 platform::Executor& executor) {
+    const bool plainName = !suiteName.isEmpty() && suiteName != QLatin1String(".") &&
+                           suiteName != QLatin1String("..") && !suiteName.contains(QLatin1Char('/')) &&
+                           !suiteName.contains(QChar(0));
+    if (!plainName || suiteName == QLatin1String("standard")) {
+        qFatal("Snapshot mode cannot make the defaults suite \"%s\"", qPrintable(suiteName));
+    }
+    auto defaults = std::make_unique<platform::UserDefaults>(
+        platform::userDefaultsFile(folders.configHome, folders.home, suiteName.toStdString()), executor);
+    if (!defaults->removeAll()) {
+        qFatal("Snapshot mode cannot write the defaults suite \"%s\"", qPrintable(suiteName));
+    }
+    return defaults;
 }
 
 QString CorbelSnapshot::title(const CorbelBrand& brand) {

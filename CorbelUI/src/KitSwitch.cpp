@@ -1,11 +1,14 @@
 #include "corbel/ui/KitSwitch.hpp"
 
 #include "corbel/ui/KitColors.hpp"
+#include "corbel/ui/KitEnvironment.hpp"
 #include "corbel/ui/QtWorkarounds.hpp"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <cmath>
 
 namespace corbel {
 
@@ -19,7 +22,12 @@ void KitSwitch::setOnToggle(std::function<void(bool)> onToggle) {
 }
 
 QSize KitSwitch::sizeHint() const {
-    return controlMetrics(props().size).switchTrack;
+    const QSize track = controlMetrics(props().size).switchTrack;
+    if (!props().followsTextSize) {
+        return track;
+    }
+    const double factor = KitEnvironment::values(*this).textSizeFactor;
+    return {static_cast<int>(std::lround(track.width() * factor)), static_cast<int>(std::lround(track.height() * factor))};
 }
 
 void KitSwitch::toggle() {

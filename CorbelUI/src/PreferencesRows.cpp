@@ -59,6 +59,8 @@ void makeRowControl(QWidget& control) {
     if (auto* toggle = dynamic_cast<KitSwitch*>(&control)) {
         KitSwitch::Props props = toggle->props();
         props.size = ControlSize::large;
+        // In the support role like every row control: it grows with the row's text.
+        props.followsTextSize = true;
         toggle->setProps(props);
     } else if (auto* button = dynamic_cast<KitButton*>(&control)) {
         KitButton::Props props = button->props();
@@ -127,6 +129,106 @@ private:
 
 } // namespace
 
+// Labels and a control side by side, or the control under the labels at the trailing edge: under
+// them at the accessibility text sizes, and wherever a word of the labels would not fit beside the
+// control (a word is better given room than shrunk).
+class RowArrangement final : public QLayout {
+public:
+    static constexpr int besideSpacing = 12;
+    static constexpr int underSpacing = 8;
+
+    RowArrangement(QWidget* owner, QWidget* labels, QWidget* control, std::function<int()> widestWord)
+        : QLayout(owner), widestWord_(std::move(widestWord)) {
+        labels_ = new QWidgetItem(labels);
+        control_ = new QWidgetItem(control);
+        addChildWidget(labels);
+        addChildWidget(control);
+    }
+    ~RowArrangement() override {
+        delete labels_;
+        delete control_;
+    }
+
+    void setAlwaysStacked(bool stacked) {
+        alwaysStacked_ = stacked;
+        invalidate();
+    }
+    bool stacksAt(int width) const {
+        return alwaysStacked_ || widestWord_() > width - control_->sizeHint().width() - besideSpacing;
+    }
+    bool stacked() const noexcept { return stacked_; }
+
+    void addItem(QLayoutItem*) override {}
+    int count() const override { return 2; }
+    QLayoutItem* itemAt(int index) const override {
+        return index == 0 ? labels_ : index == 1 ? control_ : nullptr;
+    }
+    QLayoutItem* takeAt(int) override { return nullptr; }
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    QSize sizeHint() const override {
+        const QSize labels = labels_->sizeHint();
+        const QSize control = control_->sizeHint();
+        const QMargins m = contentsMargins();
+        return {labels.width() + besideSpacing + control.width() + m.left() + m.right(),
+                std::max(labels.height(), control.height()) + m.top() + m.bottom()};
+    }
+    QSize minimumSize() const override {
+        const QMargins m = contentsMargins();
+        return {control_->minimumSize().width() + m.left() + m.right(), m.top() + m.bottom()};
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const QMargins m = contentsMargins();
+        const int inner = width - m.left() - m.right();
+        int height = 0;
+        if (stacksAt(inner)) {
+            height = labelHeight(inner) + underSpacing + controlSize(inner).height();
+        } else {
+            const QSize control = control_->sizeHint();
+            height = std::max(labelHeight(inner - control.width() - besideSpacing), control.height());
+        }
+        return height + m.top() + m.bottom();
+    }
+    void setGeometry(const QRect& rect) override {
+        QLayout::setGeometry(rect);
+        const QRect area = rect.marginsRemoved(contentsMargins());
+        stacked_ = stacksAt(area.width());
+        if (stacked_) {
+            const int labels = labelHeight(area.width());
+            labels_->setGeometry(QRect(area.topLeft(), QSize(area.width(), labels)));
+            const QSize control = controlSize(area.width());
+            // Straight to the widget: its item would hold a fixed-size control to its one-line size.
+            control_->widget()->setGeometry(QRect(QPoint(area.right() + 1 - control.width(), area.y() + labels + underSpacing),
+                                                  control));
+            return;
+        }
+        const QSize control = control_->sizeHint();
+        const int labelWidth = area.width() - control.width() - besideSpacing;
+        const int labels = labelHeight(labelWidth);
+        labels_->setGeometry(QRect(QPoint(area.x(), area.y() + (area.height() - labels) / 2), QSize(labelWidth, labels)));
+        control_->setGeometry(QRect(QPoint(area.right() + 1 - control.width(), area.y() + (area.height() - control.height()) / 2),
+                                    control));
+    }
+
+private:
+    int labelHeight(int width) const {
+        return labels_->hasHeightForWidth() ? labels_->heightForWidth(width) : labels_->sizeHint().height();
+    }
+    // A control under the labels takes its size, or the row's width when it is narrower (a button
+    // that wraps its title then grows taller).
+    QSize controlSize(int width) const {
+        const QSize hint = control_->sizeHint();
+        const int shown = std::min(hint.width(), width);
+        return {shown, control_->hasHeightForWidth() ? control_->heightForWidth(shown) : hint.height()};
+    }
+
+    QWidgetItem* labels_;
+    QWidgetItem* control_;
+    std::function<int()> widestWord_;
+    bool alwaysStacked_ = false;
+    bool stacked_ = false;
+};
+
 // MARK: group
 
 PreferencesGroup::PreferencesGroup(Props props, std::vector<QWidget*> content, QWidget* parent)
@@ -152,7 +254,6 @@ void PreferencesGroup::propsChanged() {
 
 PreferencesRow::PreferencesRow(Props props, QWidget* control, QWidget* parent)
     : KitView(std::move(props), parent), control_(control != nullptr ? control : new Stack) {
-    box_ = bareLayout(QBoxLayout::LeftToRight, this, 0);
     labels_ = new Stack(this);
     auto* labels = bareLayout(QBoxLayout::TopToBottom, labels_, static_cast<int>(CorbelMetrics::tight));
     title_ = new TextLabel({.role = CorbelFont::support}, labels_);
@@ -162,21 +263,22 @@ PreferencesRow::PreferencesRow(Props props, QWidget* control, QWidget* parent)
     labels_->setSizePolicy(wideWrapping());
     control_->setParent(this);
     makeRowControl(*control_);
-    box_->addWidget(labels_);
-    box_->addWidget(control_);
+    box_ = new RowArrangement(this, labels_, control_, [this] {
+        // The widest word of the texts shown, at the size they are drawn in.
+        return std::max(title_->widestWord(), note_->isVisibleTo(this) ? note_->widestWord() : 0);
+    });
     setSizePolicy(wideWrapping());
     setMinimumHeight(rowMinimumHeight);
     refresh();
 }
 
+bool PreferencesRow::isStacked() const noexcept {
+    return box_->stacked();
+}
+
 void PreferencesRow::refresh() {
     const Props& current = props();
-    stacked_ = isAccessibilityTextSize(KitEnvironment::values(*this).textSizeFactor);
-    box_->setDirection(stacked_ ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    box_->setSpacing(stacked_ ? 8 : 12);
-    box_->setStretchFactor(labels_, stacked_ ? 0 : 1);
-    box_->setAlignment(labels_, stacked_ ? Qt::Alignment() : Qt::AlignVCenter);
-    box_->setAlignment(control_, stacked_ ? Qt::AlignRight : Qt::AlignVCenter);
+    box_->setAlwaysStacked(isAccessibilityTextSize(KitEnvironment::values(*this).textSizeFactor));
     const int padding = current.note ? 8 : 4;
     box_->setContentsMargins(0, padding, 0, padding);
 

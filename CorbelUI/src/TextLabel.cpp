@@ -64,11 +64,14 @@ TextLabel::Lines TextLabel::linesAt(int width) const {
     if (width <= 0) {
         width = unlimitedWidth;
     }
-    const QStringList paragraphs = props().text.split(QLatin1Char('\n'));
+    QStringList paragraphs = props().text.split(QLatin1Char('\n'));
     const QFont base = baseFont();
     QFont font = base;
     if (width < unlimitedWidth) {
-        font = fontFittingWords(props().text, font, width, wordFitFloor(props().role));
+        for (QString& paragraph : paragraphs) {
+            paragraph = withBreaksInWiderWords(paragraph, base, width);
+        }
+        font = fontFittingWords(paragraphs.join(QLatin1Char('\n')), font, width, wordFitFloor(props().role));
     }
     std::vector<WrappedLine> wrapped = wrap(paragraphs, font, width);
     const auto limit = static_cast<std::size_t>(props().lineLimit);
@@ -109,6 +112,9 @@ TextLabel::Lines TextLabel::linesAt(int width) const {
             result.texts.push_back(trimmedEnd(QStringView(paragraph).sliced(line.start, line.length)));
         }
     }
+    for (QString& text : result.texts) {
+        text.remove(QChar(wordBreakMark));
+    }
     result.height = static_cast<int>(std::ceil(static_cast<qreal>(result.texts.size()) * result.lineSpacing));
     return result;
 }
@@ -125,6 +131,10 @@ QSize TextLabel::sizeHint() const {
 QSize TextLabel::minimumSizeHint() const {
     // Wrapping or eliding, the label can take any width; its height follows.
     return {0, linesAt(unlimitedWidth).height};
+}
+
+int TextLabel::widestWord() const {
+    return static_cast<int>(std::ceil(widestWordWidth(props().text, baseFont())));
 }
 
 bool TextLabel::hasHeightForWidth() const {

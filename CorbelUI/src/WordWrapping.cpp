@@ -38,6 +38,33 @@ qreal widestWordWidth(const QString& text, const QFont& font) {
     return widest;
 }
 
+QString withBreaksInWiderWords(const QString& text, const QFont& font, qreal width) {
+    if (width <= 0 || widestWordWidth(text, font) <= width) {
+        return text;
+    }
+    const QFontMetricsF metrics(font);
+    QString marked;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+    qsizetype start = 0;
+    while (finder.toNextBoundary() != -1) {
+        const qsizetype end = finder.position();
+        const QString word = text.sliced(start, end - start);
+        if (metrics.horizontalAdvance(word.trimmed()) <= width) {
+            marked += word;
+        } else {
+            for (qsizetype i = 0; i < word.size(); ++i) {
+                marked += word[i];
+                const bool separator = word[i] == u'.' || word[i] == u'/' || word[i] == u'_';
+                if (separator && i + 1 < word.size() && !word[i + 1].isSpace()) {
+                    marked += QChar(wordBreakMark);
+                }
+            }
+        }
+        start = end;
+    }
+    return marked;
+}
+
 QFont fontFittingWords(const QString& text, const QFont& font, qreal width, int minimumPixelSize) {
     const qreal widest = widestWordWidth(text, font);
     const int full = font.pixelSize();

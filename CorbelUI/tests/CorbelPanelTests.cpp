@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -177,6 +179,21 @@ TEST(CorbelPanelTest, HeaderShowsTheNameVerbatimAndCutsTheStatusToTwoLines) {
     EXPECT_EQ(row->width(), 368 - 32) << "the content spans the padded width";
 }
 
+TEST(CorbelPanelTest, TheStatusDotAndItsGapGrowWithTheText) {
+    for (const double factor : {1.0, 53.0 / 17}) {
+        QWidget host;
+        KitEnvironment::of(host).setTextSizeFactor(factor);
+        auto* panel = new CorbelPanel(panelProps(), {}, {}, &host, noArguments);
+        testing::renderOffscreen(*panel, QSize(368, panel->heightForWidth(368)));
+        const QWidget& dot = panel->statusDot();
+        const TextLabel* status = descendantsOf<TextLabel>(*panel)[1];
+        const int side = static_cast<int>(std::lround(8 * factor));
+        EXPECT_EQ(dot.sizeHint(), QSize(side, side)) << factor;
+        EXPECT_EQ(status->geometry().left() - dot.geometry().right() - 1, std::lround(4 * factor))
+            << factor << ": the gap to the word grows too";
+    }
+}
+
 TEST(CorbelPanelTest, TheSwitchAsksForTheOtherValueUnlessDisabled) {
     struct Case {
         bool isOn;
@@ -324,7 +341,7 @@ TEST(CorbelPanelTest, TheNotifiersOfferComesAndGoesAsACardAboveTheFooter) {
     KitEnvironment::of(panel).setUpdateNotifier(&notifier);
     EXPECT_TRUE(descendantsOf<UpdateCard>(panel).empty()) << "nothing on offer";
 
-    const AvailableUpdate offer{"2.0", QUrl(u"https://example.org/downloads/tidewright-latest.dmg"_s)};
+    const AvailableUpdate offer{"2.0", QUrl(u"https://example.org/downloads/tidewright-latest.tar.gz"_s)};
     notifier.offer(offer);
     std::vector<UpdateCard*> cards = descendantsOf<UpdateCard>(panel);
     ASSERT_EQ(cards.size(), 1u);

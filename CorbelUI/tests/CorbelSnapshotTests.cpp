@@ -1,6 +1,14 @@
 #include "corbel/ui/CorbelSnapshot.hpp"
+#include "platform/concurrency/ManualExecutor.hpp"
+#include "platform/defaults/FileContents.hpp"
+#include "platform/defaults/UserDefaults.hpp"
+#include "platform/xdg/BaseDirectories.hpp"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -48,6 +56,54 @@ TEST(CorbelSnapshotArgumentsTest, ProcessFormsReadTheRunningApplicationsArgument
     // The kit's test executable is started without snapshot arguments.
     EXPECT_FALSE(CorbelSnapshot::isRequested());
     EXPECT_EQ(CorbelSnapshot::value(QStringLiteral("--snapshot-state")), std::nullopt);
+}
+
+class CorbelSnapshotDefaultsTest : public ::testing::Test {
+protected:
+    std::filesystem::path root() const { return directory.path().toStdString(); }
+    platform::xdg::BaseDirectoryVariables folders() const {
+        platform::xdg::BaseDirectoryVariables variables;
+        variables.home = (root() / "home").string();
+        variables.configHome = (root() / "config").string();
+        return variables;
+    }
+
+    QTemporaryDir directory;
+    platform::ManualExecutor executor;
+};
+
+TEST_F(CorbelSnapshotDefaultsTest, TheSuiteStartsEmptyAndLeavesOtherSuitesAlone) {
+    const std::filesystem::path suite = root() / "config" / "tidewright" / "snapshot.json";
+    const std::filesystem::path standard = root() / "config" / "tidewright" / "standard.json";
+    {
+        platform::UserDefaults earlier(suite, executor);
+        earlier.setString("tidewright.welcomePresentation.v1", "presented");
+        platform::UserDefaults own(standard, executor);
+        own.setString("kept", "yes");
+    }
+    const std::unique_ptr<platform::UserDefaults> defaults =
+        CorbelSnapshot::defaults(QStringLiteral("snapshot"), folders(), executor);
+    ASSERT_NE(defaults, nullptr);
+    EXPECT_EQ(defaults->file(), suite);
+    EXPECT_TRUE(defaults->dictionaryRepresentation().empty());
+    EXPECT_TRUE(platform::UserDefaults(suite, executor).dictionaryRepresentation().empty())
+        << "emptied on disk too, before any turn of the loop";
+    EXPECT_EQ(platform::UserDefaults(standard, executor).string("kept"), "yes");
+}
+
+using CorbelSnapshotDefaultsDeathTest = CorbelSnapshotDefaultsTest;
+
+TEST_F(CorbelSnapshotDefaultsDeathTest, ASuiteThatCannotBeMadeStopsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const char* name : {"", "..", "a/b", "standard"}) {
+        EXPECT_DEATH(CorbelSnapshot::defaults(QString::fromUtf8(name), folders(), executor),
+                     "cannot make the defaults suite")
+            << name;
+    }
+    // The configuration folder's place is taken by a file.
+    platform::testing::writeFile(root() / "config", "a file");
+    EXPECT_DEATH(CorbelSnapshot::defaults(QStringLiteral("snapshot"), folders(), executor),
+                 "cannot write the defaults suite");
 }
 
 } // namespace

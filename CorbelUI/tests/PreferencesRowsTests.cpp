@@ -119,6 +119,35 @@ TEST(PreferencesRowTest, StacksTheControlUnderItsLabelsAtAccessibilitySizes) {
     }
 }
 
+TEST(PreferencesRowTest, AWordThatWouldNotFitBesideTheControlPutsTheControlUnderIt) {
+    const QFont font = roleFont(CorbelFont::support);
+    const int word = static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(u"verschieben"_s)));
+    struct Case {
+        const char* name;
+        int controlWidth;
+        bool stacked;
+    };
+    // "Fenster verschieben" beside controls of these widths in a row of 496.
+    const Case cases[] = {
+        {"room for the word", 496 - 12 - word, false},
+        {"a pixel short of it", 496 - 12 - word + 1, true},
+        {"two buttons side by side", 420, true},
+    };
+    for (const Case& c : cases) {
+        auto* row = new PreferencesRow({.title = u"Fenster verschieben"_s}, new Block({c.controlWidth, 30}));
+        auto host = hosted(row, 496);
+        layOutAll(*host);
+        EXPECT_EQ(row->isStacked(), c.stacked) << c.name;
+        TextLabel& title = *descendantsOf<TextLabel>(*row).front();
+        EXPECT_EQ(title.linesAt(title.width()).font.pixelSize(), font.pixelSize()) << c.name << ": never shrunk";
+        EXPECT_EQ(row->control().geometry().right(), 495) << c.name;
+        if (c.stacked) {
+            EXPECT_EQ(title.width(), 496) << c.name;
+            EXPECT_EQ(row->control().geometry().top(), title.mapTo(row, QPoint(0, title.height())).y() + 8) << c.name;
+        }
+    }
+}
+
 TEST(PreferencesRowTest, ANamedControlIsReadWithTheNoteAsItsHintAndTheTextsOnce) {
     for (const bool named : {true, false}) {
         auto* control = new KitSwitch({.title = u"Launch at start"_s});

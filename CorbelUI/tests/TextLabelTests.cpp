@@ -157,6 +157,23 @@ TEST(TextLabelTest, TextBreaksBetweenWordsOnlyAndShrinksJustEnoughForItsWidestWo
     }
 }
 
+TEST(TextLabelTest, AnIdentifierWiderThanItsLineBreaksAfterItsDotsInsteadOfShrinking) {
+    QWidget host;
+    KitEnvironment::of(host).setTextSizeFactor(largestTextSizeFactor);
+    TextLabel label({.text = u"Rule org.gnome.SystemMonitor"_s, .role = CorbelFont::support}, &host);
+    const int full = roleFont(CorbelFont::support, largestTextSizeFactor).pixelSize();
+    const QFontMetricsF metrics(roleFont(CorbelFont::support, largestTextSizeFactor));
+    // Wide enough for "org.gnome." but not for the whole id.
+    const int width = static_cast<int>(std::ceil(metrics.horizontalAdvance(u"SystemMonitor"_s))) + 4;
+    const TextLabel::Lines lines = label.linesAt(width);
+    EXPECT_EQ(lines.font.pixelSize(), full) << "never shrunk";
+    EXPECT_EQ(lines.texts, (std::vector<QString>{u"Rule org."_s, u"gnome."_s, u"SystemMonitor"_s}));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&label)->text(QAccessible::Name), u"Rule org.gnome.SystemMonitor"_s)
+        << "read as written";
+    // Where it fits, it stays whole.
+    EXPECT_EQ(label.linesAt(2000).texts, (std::vector<QString>{u"Rule org.gnome.SystemMonitor"_s}));
+}
+
 TEST(TextLabelTest, FollowsTheEnvironmentsTextSize) {
     QWidget host;
     TextLabel label({.text = QStringLiteral("Text"), .role = CorbelFont::support}, &host);

@@ -125,7 +125,7 @@ TEST(UpdateCardTest, TheSymbolTakesTheSchemesAccent) {
 }
 
 TEST(UpdateCardTest, DownloadOpensTheAddressAndNotNowSetsAside) {
-    const QUrl address(u"https://example.org/downloads/tidewright-latest.dmg"_s);
+    const QUrl address(u"https://example.org/downloads/tidewright-latest.tar.gz"_s);
     UpdateCard card({brand, {"1.1", address}});
     std::vector<QUrl> opened;
     int setAside = 0;

@@ -13,7 +13,7 @@
     </message>
     <message>
         <source>tidewright.attention</source>
-        <translation>Braucht Aufmerksamkeit</translation>
+        <translation>Bitte prüfen</translation>
     </message>
     <message>
         <source>tidewright.registering</source>
@@ -286,6 +286,42 @@
     <message>
         <source>tidewright.settingsIssueNote</source>
         <translation>Öffne die Einstellungen deines Desktops bitte selbst.</translation>
+    </message>
+    <message>
+        <source>tidewright.controlKeyCap</source>
+        <translation>Strg</translation>
+    </message>
+    <message>
+        <source>tidewright.altKeyCap</source>
+        <translation>Alt</translation>
+    </message>
+    <message>
+        <source>tidewright.tryRight</source>
+        <translation>Probier es aus: Drück Strg, Alt und Pfeil nach rechts.</translation>
+    </message>
+    <message>
+        <source>tidewright.tryUp</source>
+        <translation>Probier es aus: Drück Strg, Alt und Pfeil nach oben.</translation>
+    </message>
+    <message>
+        <source>tidewright.tryD</source>
+        <translation>Probier es aus: Drück Strg, Alt und D.</translation>
+    </message>
+    <message>
+        <source>tidewright.tryDown</source>
+        <translation>Probier es aus: Drück Strg, Alt und Pfeil nach unten.</translation>
+    </message>
+    <message>
+        <source>tidewright.tryC</source>
+        <translation>Probier es aus: Drück Strg, Alt und C.</translation>
+    </message>
+    <message>
+        <source>tidewright.tryNone</source>
+        <translation>Gerade gehört Tidewright keines seiner Tastenkürzel. In den Einstellungen siehst du, welche Tasten ein anderes Programm belegt und wie du sie freigibst.</translation>
+    </message>
+    <message>
+        <source>tidewright.panelWithoutTray</source>
+        <translation>Alle Tastenkürzel siehst du, wenn du Tidewright noch einmal startest.</translation>
     </message>
 </context>
 <context>

@@ -287,6 +287,42 @@
         <source>tidewright.settingsIssueNote</source>
         <translation>Open your desktop’s settings application yourself.</translation>
     </message>
+    <message>
+        <source>tidewright.controlKeyCap</source>
+        <translation>Ctrl</translation>
+    </message>
+    <message>
+        <source>tidewright.altKeyCap</source>
+        <translation>Alt</translation>
+    </message>
+    <message>
+        <source>tidewright.tryRight</source>
+        <translation>Try it: press Control, Alt and the Right Arrow.</translation>
+    </message>
+    <message>
+        <source>tidewright.tryUp</source>
+        <translation>Try it: press Control, Alt and the Up Arrow.</translation>
+    </message>
+    <message>
+        <source>tidewright.tryD</source>
+        <translation>Try it: press Control, Alt and D.</translation>
+    </message>
+    <message>
+        <source>tidewright.tryDown</source>
+        <translation>Try it: press Control, Alt and the Down Arrow.</translation>
+    </message>
+    <message>
+        <source>tidewright.tryC</source>
+        <translation>Try it: press Control, Alt and C.</translation>
+    </message>
+    <message>
+        <source>tidewright.tryNone</source>
+        <translation>None of the shortcuts is Tidewright’s right now. Preferences shows which keys another program holds and how to free them.</translation>
+    </message>
+    <message>
+        <source>tidewright.panelWithoutTray</source>
+        <translation>Start Tidewright again to see every shortcut.</translation>
+    </message>
 </context>
 <context>
     <name>Default</name>

@@ -98,7 +98,8 @@ FixedNativeWindow& FixedWindow::prepare(const QString& title, double width, std:
 
     std::weak_ptr<FixedWindow> weak = weak_from_this();
     auto* root = new FixedWindowContent(content ? content() : nullptr, width, flags_.scrollsContent,
-                                        platform::weakCall(weak, &FixedWindow::receiveSize));
+                                        platform::weakCall(weak, &FixedWindow::receiveSize),
+                                        services_.reduceMotion);
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

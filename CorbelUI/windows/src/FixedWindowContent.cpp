@@ -4,45 +4,50 @@
 #include "corbel/ui/KitEnvironment.hpp"
 #include "corbel/ui/QtWorkarounds.hpp"
 
+#include <QEasingCurve>
 #include <QEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <cmath>
 
 namespace corbel {
 
-namespace {
-
-constexpr int bandHeight = 28;
-
-// The band under a transparent title bar once the content is scrolled: a bar fill with a separator
-// along its bottom edge. It takes no mouse input and is not an accessible element.
-class ScrolledBand final : public QWidget {
+// The line above the scroll area: the content's own top row while nothing is scrolled under it, so
+// that it is not seen, and the separator over that as the content scrolls. It takes no mouse input
+// and is not an accessible element.
+class FixedWindowContent::Edge final : public QWidget {
 public:
-    explicit ScrolledBand(QWidget* parent) : QWidget(parent) {
+    Edge(FixedWindowContent& owner, QWidget& content) : QWidget(&owner), owner_(owner), content_(content) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFixedHeight(bandHeight);
-        hide();
+        setFixedHeight(edgeHeight);
+        setAccessibleName(QString());
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const ColorScheme scheme = schemeOf(palette());
         QPainter painter(this);
-        painter.fillRect(rect(), systemColor(SystemColor::barMaterial, scheme));
-        painter.fillRect(QRect(0, height() - 1, width(), 1), systemColor(SystemColor::separator, scheme));
+        content_.render(&painter, QPoint(), QRegion(0, 0, width(), height()));
+        if (owner_.edgeOpacity() > 0) {
+            const ColorScheme scheme = schemeOf(palette());
+            painter.setOpacity(owner_.edgeOpacity());
+            painter.fillRect(rect(), systemColor(SystemColor::separator, scheme,
+                                                 KitEnvironment::values(content_).increasedContrast));
+        }
     }
+
+private:
+    FixedWindowContent& owner_;
+    QWidget& content_;
 };
 
-} // namespace
-
 FixedWindowContent::FixedWindowContent(std::unique_ptr<QWidget> content, double initialWidth, bool scrolls,
-                                       Resize resize)
+                                       Resize resize, std::function<bool()> reduceMotion)
     : content_(content ? content.release() : new QWidget), initialWidth_(initialWidth), scrolls_(scrolls),
-      resize_(std::move(resize)) {
+      resize_(std::move(resize)), reduceMotion_(std::move(reduceMotion)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -61,15 +66,28 @@ FixedWindowContent::FixedWindowContent(std::unique_ptr<QWidget> content, double 
     scrollArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scrollArea_->setWidgetResizable(false);
     scrollArea_->setWidget(content_);
+    edge_ = new Edge(*this, *content_);
+    layout->addWidget(edge_);
     layout->addWidget(scrollArea_);
     // The content's own layout asks itself for a new layout; a content without one asks its parent,
     // the viewport.
     content_->installEventFilter(this);
     scrollArea_->viewport()->installEventFilter(this);
-    QObject::connect(scrollArea_->verticalScrollBar(), &QScrollBar::valueChanged, this,
-                     [this] { updateScrolled(); });
-    band_ = new ScrolledBand(this);
-    band_->setAccessibleName(QString());
+    QScrollBar* bar = scrollArea_->verticalScrollBar();
+    QObject::connect(bar, &QScrollBar::valueChanged, this, [this] { updateScrolled(); });
+    // A scroll bar takes its width from the viewport: the window widens by it while it shows, so
+    // the content keeps its margins.
+    QObject::connect(bar, &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+        if ((maximum > 0) != barShown_) {
+            barShown_ = maximum > 0;
+            measure();
+        }
+    });
+    fade_ = new QVariantAnimation(this);
+    fade_->setDuration(edgeFadeMilliseconds);
+    fade_->setEasingCurve(QEasingCurve::OutCubic);
+    QObject::connect(fade_, &QVariantAnimation::valueChanged, this,
+                     [this](const QVariant& value) { setEdgeOpacity(value.toDouble()); });
 }
 
 FixedWindowContent::~FixedWindowContent() = default;
@@ -101,7 +119,8 @@ void FixedWindowContent::measure() {
     content_->resize(ideal);
     measuredWidth_ = ideal.width();
     if (resize_) {
-        resize_(QSizeF(ideal));
+        const int bar = barShown_ ? scrollArea_->verticalScrollBar()->sizeHint().width() : 0;
+        resize_(QSizeF(ideal.width() + bar, ideal.height() + edgeHeight));
     }
 }
 
@@ -111,15 +130,20 @@ void FixedWindowContent::updateScrolled() {
         return;
     }
     isScrolled_ = scrolled;
-    band_->setVisible(scrolled);
-    band_->raise();
+    const double target = scrolled ? 1 : 0;
+    fade_->stop();
+    if (reduceMotion_ && reduceMotion_()) {
+        setEdgeOpacity(target);
+        return;
+    }
+    fade_->setStartValue(edgeOpacity_);
+    fade_->setEndValue(target);
+    fade_->start();
 }
 
-void FixedWindowContent::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    if (band_ != nullptr) {
-        band_->setGeometry(0, 0, width(), bandHeight);
-    }
+void FixedWindowContent::setEdgeOpacity(double opacity) {
+    edgeOpacity_ = opacity;
+    edge_->update();
 }
 
 } // namespace corbel

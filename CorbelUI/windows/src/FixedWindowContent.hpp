@@ -2,7 +2,9 @@
 // The root widget of a fixed-size window around its hosted content. Without scrolling the content
 // sits at the window's width, aligned to the top, and reports its own size through the kit
 // environment. With scrolling it sits in a vertical scroll area at its ideal size, which is measured
-// and reported here; a bar band shows under the title while the content is scrolled.
+// and reported here, widened by the scroll bar while one shows; once the content is scrolled a
+// separator edge fades in along the top. The window manager draws the title bar outside the window,
+// so the edge takes a line of its own above the scroll area rather than lying over the content.
 
 #include <QSizeF>
 #include <QWidget>
@@ -12,14 +14,20 @@
 #include <optional>
 
 class QScrollArea;
+class QVariantAnimation;
 
 namespace corbel {
 
 class FixedWindowContent final : public QWidget {
 public:
     using Resize = std::function<void(QSizeF)>;
+    // The edge over scrolled content: one line, faded in and out over 0.15 s, ease-out.
+    static constexpr int edgeHeight = 1;
+    static constexpr int edgeFadeMilliseconds = 150;
 
-    FixedWindowContent(std::unique_ptr<QWidget> content, double initialWidth, bool scrolls, Resize resize);
+    // reduceMotion: asked at each change whether the edge comes and goes at once; empty is never.
+    FixedWindowContent(std::unique_ptr<QWidget> content, double initialWidth, bool scrolls, Resize resize,
+                       std::function<bool()> reduceMotion = {});
     ~FixedWindowContent() override;
 
     // Takes the first measurement; called once the window holds this root.
@@ -27,23 +35,32 @@ public:
 
     std::optional<double> measuredWidth() const noexcept { return measuredWidth_; }
     bool isScrolled() const noexcept { return isScrolled_; }
+    // How much the edge shows now, 0 to 1; the running fade, if any (tests drive it by time).
+    double edgeOpacity() const noexcept { return edgeOpacity_; }
+    QVariantAnimation* edgeFade() const noexcept { return fade_; }
+    QScrollArea* scrollArea() const noexcept { return scrollArea_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    class Edge;
     void measure();
     void updateScrolled();
+    void setEdgeOpacity(double opacity);
 
     QWidget* content_;
     double initialWidth_;
     bool scrolls_;
     Resize resize_;
+    std::function<bool()> reduceMotion_;
     QScrollArea* scrollArea_ = nullptr;
-    QWidget* band_ = nullptr;
+    Edge* edge_ = nullptr;
+    QVariantAnimation* fade_ = nullptr;
     std::optional<double> measuredWidth_;
     bool isScrolled_ = false;
+    bool barShown_ = false;
+    double edgeOpacity_ = 0;
 };
 
 } // namespace corbel

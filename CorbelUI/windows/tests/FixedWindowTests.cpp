@@ -1,11 +1,16 @@
 #include "corbel/ui/FixedWindow.hpp"
 
+#include "FixedWindowContent.hpp"
+
 #include "FakeDesktop.hpp"
 #include "corbel/ui/KitEnvironment.hpp"
 #include "platform/concurrency/ManualExecutor.hpp"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVariantAnimation>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -284,11 +289,82 @@ TEST_F(FixedWindowTest, ScrollingContentIsMeasuredAndReported) {
     });
     executor.runUntilIdle();
     EXPECT_EQ(fixed->window()->size(), QSize(768, 504));
-    // A page taller than the screen: the window stops 64 below the visible height and scrolls.
+    // A page taller than the screen: the window stops 64 below the visible height and scrolls,
+    // wider by the scroll bar that now shows.
     hosted->setIdeal(QSize(768, 3000));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     executor.runUntilIdle();
-    EXPECT_EQ(fixed->window()->size(), QSize(768, 984));
+    const int bar = fixed->window()->findChild<QScrollArea*>()->verticalScrollBar()->sizeHint().width();
+    EXPECT_EQ(fixed->window()->size(), QSize(768 + bar, 984));
+}
+
+// A tall page in a window of a 1048-high visible frame: scrolled, an edge shows above the scroll
+// area, which hides nothing of the content, and the window widens by the scroll bar.
+TEST_F(FixedWindowTest, ScrolledContentGetsAnEdgeAboveItThatHidesNothing) {
+    for (const bool reduceMotion : {false, true}) {
+        SCOPED_TRACE(reduceMotion ? "reduce motion" : "motion");
+        SizedContent* hosted = nullptr;
+        auto fixed = FixedWindow::make({.closesWithCommandW = true, .anchorsTop = true, .scrollsContent = true},
+                                       {&executor, screens, pointer, [&] { return reduceMotion; }});
+        show(fixed, {}, [&hosted] {
+            auto content = std::make_unique<SizedContent>();
+            content->ideal = QSize(560, 3000);
+            hosted = content.get();
+            return content;
+        });
+        executor.runUntilIdle();
+        auto* root = fixed->window()->findChild<FixedWindowContent*>();
+        ASSERT_NE(root, nullptr);
+        QScrollArea& area = *root->scrollArea();
+        QScrollBar& bar = *area.verticalScrollBar();
+        ASSERT_GT(bar.maximum(), 0);
+        executor.runUntilIdle();
+        EXPECT_EQ(fixed->window()->width(), 560 + bar.sizeHint().width())
+            << "the scroll bar takes no room from the content";
+        EXPECT_EQ(area.viewport()->width(), 560);
+        // Nothing lies over the viewport: the edge takes its own line above the scroll area.
+        EXPECT_EQ(area.geometry().top(), FixedWindowContent::edgeHeight);
+        EXPECT_EQ(area.viewport()->mapTo(root, QPoint()).y(), FixedWindowContent::edgeHeight);
+        for (QWidget* child : root->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child != &area) {
+                EXPECT_FALSE(child->geometry().intersects(area.geometry())) << child->metaObject()->className();
+            }
+        }
+        EXPECT_EQ(root->edgeOpacity(), 0);
+
+        bar.setValue(3 * bar.singleStep());
+        EXPECT_TRUE(root->isScrolled());
+        if (reduceMotion) {
+            EXPECT_EQ(root->edgeOpacity(), 1) << "at once";
+            EXPECT_NE(root->edgeFade()->state(), QAbstractAnimation::Running);
+        } else {
+            QVariantAnimation& fade = *root->edgeFade();
+            EXPECT_EQ(fade.state(), QAbstractAnimation::Running);
+            EXPECT_EQ(fade.duration(), 150);
+            EXPECT_EQ(fade.easingCurve().type(), QEasingCurve::OutCubic) << "ease-out";
+            fade.setCurrentTime(75);
+            EXPECT_GT(root->edgeOpacity(), 0.5) << "ease-out: past half at half time";
+            EXPECT_LT(root->edgeOpacity(), 1);
+            fade.setCurrentTime(150);
+            EXPECT_EQ(root->edgeOpacity(), 1);
+        }
+
+        bar.setValue(0);
+        EXPECT_FALSE(root->isScrolled());
+        if (!reduceMotion) {
+            root->edgeFade()->setCurrentTime(150);
+        }
+        EXPECT_EQ(root->edgeOpacity(), 0) << "faded out again";
+
+        // A page short enough to need no scroll bar gives the window back its width.
+        hosted->setIdeal(QSize(560, 400));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        executor.runUntilIdle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        executor.runUntilIdle();
+        EXPECT_EQ(bar.maximum(), 0);
+        EXPECT_EQ(fixed->window()->width(), 560);
+    }
 }
 
 // Keyboard rules: the window must be active for its shortcuts.

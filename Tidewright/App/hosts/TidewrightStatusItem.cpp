@@ -7,6 +7,8 @@
 #include <QEvent>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QPixmap>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -30,10 +32,10 @@ Q_LOGGING_CATEGORY(trayLog, "app.corbelthane.tidewright.tray")
 constexpr int iconSizes[] = {16, 22, 24, 32, 48, 64};
 // Between the icon and the panel.
 constexpr int panelGap = 4;
-
-corbel::ColorScheme applicationScheme() {
-    return corbel::schemeOf(QApplication::palette());
-}
+// The icon where nothing says what lies behind it: contrast above 15:1 against black for the
+// strokes and against white for their edge.
+const QColor strokeColor(0xf4, 0xf4, 0xf4);
+const QColor edgeColor(0x1c, 0x1c, 0x1c);
 
 // Qt's own window for an icon embedded in an XEmbed tray; StatusNotifierItem hosts draw theirs.
 bool isEmbeddedTrayIcon(const QObject& object) {
@@ -42,19 +44,20 @@ bool isEmbeddedTrayIcon(const QObject& object) {
 
 const QString panelWindowName = QStringLiteral("TidewrightPanelWindow");
 
-// The panel windows shown now.
+// The windows shown now that Qt leaves out of the application's accessible children: the panel (a
+// popup) and the icon embedded in an XEmbed tray (an embedded window).
 QObjectList shownPanels() {
     QObjectList panels;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible() && widget->objectName() == panelWindowName) {
+        if (widget->isVisible() && (widget->objectName() == panelWindowName || isEmbeddedTrayIcon(*widget))) {
             panels.append(widget);
         }
     }
     return panels;
 }
 
-// Qt leaves popup windows out of the application's accessible children, which would hide the
-// whole panel from assistive technology; the application's children here add the shown panel.
+// Without these assistive technology would reach neither the panel nor the state the embedded
+// icon's window describes; the application's children here add them.
 class ApplicationWithPanel final : public QAccessibleApplication {
 public:
     int childCount() const override {
@@ -93,20 +96,23 @@ void TidewrightStatusItem::exposePanelToAssistiveTechnology() {
 }
 
 TidewrightStatusItem::TidewrightStatusItem(const std::shared_ptr<TidewrightAppModel>& model,
-                                           corbel::UpdateNotifier* updateNotifier, QObject* parent)
+                                           corbel::UpdateNotifier* updateNotifier, TrayAppearanceSources appearance,
+                                           QObject* parent)
     : QObject(parent), model_(model), updateNotifier_(updateNotifier), label_(model),
-      tray_(new QSystemTrayIcon(this)) {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+      appearance_(std::move(appearance)), tray_(new QSystemTrayIcon(this)) {
+    const bool trayShown = QSystemTrayIcon::isSystemTrayAvailable();
+    if (!trayShown) {
         qCInfo(trayLog, "no system tray: the status item shows once a tray appears; the hot keys work without it");
     }
+    model->trayChanged(trayShown);
     label_.onChange = [this](const TidewrightStatusLabelProps&) { refresh(); };
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason != QSystemTrayIcon::Unknown) {
             showPanel();
         }
     });
-    // The scheme of the icon follows the application's palette; the embedded icon's window is
-    // Qt's, made when a tray takes the icon.
+    // The embedded icon's window is Qt's, made when an XEmbed tray takes the icon: its showing says
+    // that a tray holds the icon, whose colours it then reads.
     qApp->installEventFilter(this);
     refresh();
     tray_->show();
@@ -119,8 +125,10 @@ TidewrightStatusItem::~TidewrightStatusItem() {
 
 void TidewrightStatusItem::refresh() {
     const TidewrightStatusLabelProps& p = label_.props();
-    tray_->setIcon(statusIcon(p.symbol, applicationScheme()));
-    tray_->setToolTip(p.title.toHtmlEscaped());
+    const std::optional<corbel::ColorScheme> desktop =
+        appearance_.desktopScheme ? appearance_.desktopScheme() : std::nullopt;
+    tray_->setIcon(statusIcon(p.symbol, iconColor(embeddingTray_, desktop)));
+    tray_->setToolTip(toolTip(p).toHtmlEscaped());
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (isEmbeddedTrayIcon(*widget)) {
             describeEmbeddedIcon(*widget);
@@ -135,12 +143,29 @@ void TidewrightStatusItem::describeEmbeddedIcon(QWidget& icon) const {
 }
 
 bool TidewrightStatusItem::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::ApplicationPaletteChange && watched == qApp) {
-        refresh();
-    } else if (event->type() == QEvent::Show && isEmbeddedTrayIcon(*watched)) {
+    if (event->type() == QEvent::Show && isEmbeddedTrayIcon(*watched)) {
         describeEmbeddedIcon(static_cast<QWidget&>(*watched));
+        reportTray(true);
+        // A tray that took the icon, perhaps a new one: what it states of its colours.
+        embeddingTray_ = appearance_.trayColors ? appearance_.trayColors() : std::nullopt;
+        refresh();
+    } else if (event->type() == QEvent::Hide && isEmbeddedTrayIcon(*watched)) {
+        // The tray went away, or hid the icon: the panel is reached by a second start until
+        // another tray takes it.
+        reportTray(QSystemTrayIcon::isSystemTrayAvailable());
+        embeddingTray_.reset();
     }
     return QObject::eventFilter(watched, event);
+}
+
+QString TidewrightStatusItem::toolTip(const TidewrightStatusLabelProps& label) {
+    return label.title + QStringLiteral(": ") + label.statusText;
+}
+
+void TidewrightStatusItem::reportTray(bool shown) const {
+    if (const auto model = model_.lock()) {
+        model->trayChanged(shown);
+    }
 }
 
 void TidewrightStatusItem::showPanel() {
@@ -185,18 +210,53 @@ void TidewrightStatusItem::closePanel() {
     }
 }
 
-QIcon TidewrightStatusItem::statusIcon(const QString& symbol, corbel::ColorScheme scheme) {
-    const QColor color = corbel::systemColor(corbel::SystemColor::label, scheme);
+std::optional<QColor> TidewrightStatusItem::iconColor(const std::optional<platform::SystemTrayColors>& embeddingTray,
+                                                      std::optional<corbel::ColorScheme> desktopScheme) {
+    if (embeddingTray) {
+        const platform::TrayColor& normal = embeddingTray->normal;
+        return QColor::fromRgba64(normal.red, normal.green, normal.blue);
+    }
+    if (desktopScheme) {
+        // Dark strokes for a light desktop, light strokes for a dark one.
+        return corbel::systemColor(corbel::SystemColor::label, *desktopScheme);
+    }
+    return std::nullopt;
+}
+
+QIcon TidewrightStatusItem::statusIcon(const QString& symbol, std::optional<QColor> color) {
+    const QPainterPath path = corbel::symbolPath(symbol, corbel::SymbolWeight::semibold);
     QIcon icon;
     for (const int size : iconSizes) {
         QPixmap pixmap(size, size);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);
-        // A pixel of air on each side at the small sizes, as tray icons keep.
+        // A pixel of air on each side at the small sizes, as tray icons keep; the edge takes it.
         const qreal inset = size / 16.0;
-        corbel::drawSymbol(painter, QRectF(inset, inset, size - 2 * inset, size - 2 * inset), symbol, color,
-                           corbel::SymbolWeight::semibold);
+        const qreal side = size - 2 * inset;
+        QTransform toPixels;
+        toPixels.translate(inset, inset);
+        toPixels.scale(side, side);
+        const QPainterPath shape = toPixels.map(path);
+        painter.setPen(Qt::NoPen);
+        if (color) {
+            painter.setBrush(*color);
+            painter.drawPath(shape);
+        } else {
+            // Nothing says what lies behind the icon: light strokes inside a dark edge, so that the
+            // light shows on a dark tray and the edge on a light one.
+            QPainterPathStroker edge;
+            edge.setWidth(2 * std::max(1.0, size / 16.0));
+            edge.setJoinStyle(Qt::RoundJoin);
+            edge.setCapStyle(Qt::RoundCap);
+            painter.setBrush(edgeColor);
+            QPainterPath outline = edge.createStroke(shape);
+            outline.setFillRule(Qt::WindingFill);
+            painter.drawPath(outline);
+            painter.drawPath(shape);
+            painter.setBrush(strokeColor);
+            painter.drawPath(shape);
+        }
         painter.end();
         icon.addPixmap(pixmap);
     }

@@ -16,6 +16,8 @@ TidewrightWelcomeHost::TidewrightWelcomeHost(const std::shared_ptr<TidewrightApp
 
     subscriptions_.push_back(model->observePermissions([this](const auto&) { update(); }));
     subscriptions_.push_back(model->openAtLogin().observeState([this](const auto&) { update(); }));
+    subscriptions_.push_back(model->observeDecision([this](const auto&) { update(); }));
+    subscriptions_.push_back(model->observeTrayShown([this](const auto&) { update(); }));
     subscriptions_.push_back(model->observeWelcomeOpenings([this](const std::int64_t& opening) {
         if (opening != opening_) {
             opening_ = opening;
@@ -30,6 +32,8 @@ TidewrightWelcomeProps TidewrightWelcomeHost::props(TidewrightAppModel& model) {
     return TidewrightWelcomeProps{
         .opensAtLogin = model.openAtLogin().loginState() == LoginState::enabled,
         .permissions = model.permissions(),
+        .tryShortcut = shortcutToTry(model.decision()),
+        .trayShown = model.trayShown(),
     };
 }
 

@@ -21,6 +21,7 @@
 #include "corbel/ui/DesktopPointer.hpp"
 #include "corbel/ui/LoginItem.hpp"
 #include "corbel/ui/WindowKinds.hpp"
+#include "platform/appearance/DesktopAppearance.hpp"
 #include "platform/accessibility/x11/X11AccessibilityBackend.hpp"
 #include "platform/accessibility/x11/X11AccessibilityObservers.hpp"
 #include "platform/accessibility/x11/X11TrustNoticeCenter.hpp"
@@ -234,8 +235,12 @@ TidewrightAppModel::liveServices(platform::Executor& main,
 
     // Window control and the opening machinery, over the model's hooks.
     auto screens = std::make_shared<platform::ScreenService>(std::make_shared<platform::X11ScreenSource>(env.display));
-    // The kit's windows open on the same screens, at the pointer.
-    corbel::KitWindows::install({&main, screens, corbel::makeQtDesktopPointer()});
+    // The kit's windows open on the same screens, at the pointer, and follow the desktop's
+    // reduce-motion setting.
+    std::shared_ptr<platform::DesktopAppearanceSource> appearance = platform::DesktopAppearanceSource::open();
+    services.resources.push_back(appearance);
+    corbel::KitWindows::install({&main, screens, corbel::makeQtDesktopPointer(),
+                                 [appearance] { return appearance->current().reduceMotion; }});
     auto inventory = std::make_shared<CGOpeningInventory>(
         std::make_shared<platform::X11WindowServer>(env.display), p.pool);
     services.execution = [&main, &clock, transport, screens, inventory, signal](WindowExecutionHooks hooks) {

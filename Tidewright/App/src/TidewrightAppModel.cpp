@@ -403,4 +403,12 @@ TidewrightAppModel::observeWelcomeOpenings(std::function<void(const std::int64_t
     return welcomeOpenings_.subscribe(std::move(observer));
 }
 
+void TidewrightAppModel::trayChanged(bool shown) {
+    trayShown_.set(shown);
+}
+
+platform::Subscription TidewrightAppModel::observeTrayShown(std::function<void(const bool&)> observer) {
+    return trayShown_.subscribe(std::move(observer));
+}
+
 } // namespace tidewright

@@ -23,6 +23,8 @@
 #include "tidewright/app/NativeTidewrightPresenter.hpp"
 #include "tidewright/app/TidewrightPreferencesHost.hpp"
 #include "tidewright/app/TidewrightWelcomeHost.hpp"
+#include "corbel/ui/TextLabel.hpp"
+#include "tidewright/views/TidewrightDesktopCopy.hpp"
 #include "tidewright/shell/OpenAtLogin.hpp"
 #include "tidewright/views/TidewrightCopy.hpp"
 
@@ -210,6 +212,28 @@ TEST(TidewrightWelcomeHost, SystemSettingsRaisesItsIssueOnFailureAndResolvesItOn
     h.settings->opens = true;
     actions.openSystemSettings();
     EXPECT_TRUE(h.model->issues().empty());
+}
+
+TEST(TidewrightWelcomeHost, TheStepNamesAKeyTheProgramHoldsAndTheWayToThePanel) {
+    RunningHarness h;
+    TidewrightWelcomeHost host(h.model);
+    EXPECT_EQ(host.view().props().tryShortcut, FixedShortcut::left);
+    EXPECT_TRUE(host.view().props().trayShown);
+
+    // Stock openbox takes Control+Alt with the four arrows for its desktops.
+    h.hotkeys->refused = {FixedShortcut::left, FixedShortcut::right, FixedShortcut::up, FixedShortcut::down};
+    h.model->reconcile();
+    EXPECT_EQ(host.view().props().tryShortcut, FixedShortcut::d);
+    EXPECT_EQ(host.view().firstStepText().props().text, tryShortcutLine(FixedShortcut::d, QLocale()));
+
+    h.hotkeys->refused = {allFixedShortcuts.begin(), allFixedShortcuts.end()};
+    h.model->reconcile();
+    EXPECT_EQ(host.view().props().tryShortcut, std::nullopt);
+
+    h.model->trayChanged(false);
+    EXPECT_FALSE(host.view().props().trayShown);
+    h.model->trayChanged(true);
+    EXPECT_TRUE(host.view().props().trayShown);
 }
 
 TEST(TidewrightWelcomeHost, EachOpeningGetsAFreshViewThatHasNotAsked) {

@@ -6,10 +6,12 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -208,26 +210,85 @@ QColor strokeColor(const QImage& image) {
     return best;
 }
 
-TEST(TidewrightStatusItem, TheIconIsTheSymbolInTheSchemesLabelColour) {
-    for (const corbel::ColorScheme scheme : {corbel::ColorScheme::light, corbel::ColorScheme::dark}) {
-        const QIcon icon = TidewrightStatusItem::statusIcon(QStringLiteral("rectangle.split.2x1.fill"), scheme);
-        ASSERT_FALSE(icon.availableSizes().isEmpty());
+// WCAG's contrast ratio of two opaque colours.
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The icon laid over a tray's background, as the tray shows it.
+QImage onBackground(const QIcon& icon, const QColor& background) {
+    QImage image(22, 22, QImage::Format_RGB32);
+    image.fill(background);
+    QPainter painter(&image);
+    painter.drawPixmap(0, 0, icon.pixmap(QSize(22, 22)));
+    return image;
+}
+
+// The share of the icon's pixels that stand out from the background by at least 4.5:1.
+double standingOut(const QImage& image, const QColor& background) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += contrast(image.pixelColor(x, y), background) >= 4.5 ? 1 : 0;
+        }
+    }
+    return static_cast<double>(count) / (image.width() * image.height());
+}
+
+TEST(TidewrightStatusItem, TheIconShowsOnDarkAndLightTraysWhenNothingSaysWhatIsBehindIt) {
+    const std::optional<QColor> none;
+    for (const char* symbol : {"rectangle.split.2x1.fill", "rectangle.split.2x1", "exclamationmark.triangle.fill"}) {
+        const QIcon icon = TidewrightStatusItem::statusIcon(QString::fromLatin1(symbol), none);
         for (const QSize size : {QSize(16, 16), QSize(22, 22), QSize(48, 48)}) {
             EXPECT_TRUE(icon.availableSizes().contains(size)) << size.width();
         }
-        const QImage image = icon.pixmap(QSize(22, 22)).toImage();
-        const QColor label = corbel::systemColor(corbel::SystemColor::label, scheme);
-        const QColor stroke = strokeColor(image);
-        EXPECT_NEAR(stroke.alpha(), label.alpha(), 1);
-        EXPECT_EQ(stroke.rgb(), label.rgb()) << (scheme == corbel::ColorScheme::dark ? "dark" : "light");
+        for (const QColor background : {QColor(Qt::black), QColor(0x22, 0x22, 0x22), QColor(Qt::white),
+                                         QColor(0xd6, 0xd6, 0xd6)}) {
+            EXPECT_GT(standingOut(onBackground(icon, background), background), 0.08)
+                << symbol << " on " << background.name().toStdString();
+        }
     }
-    const auto pixels = [](const char* symbol) {
-        return TidewrightStatusItem::statusIcon(QString::fromLatin1(symbol), corbel::ColorScheme::light)
-            .pixmap(QSize(22, 22))
-            .toImage();
+    // Before, the icon took the light scheme's label colour, whatever the tray: black on black.
+    const QIcon black = TidewrightStatusItem::statusIcon(QStringLiteral("rectangle.split.2x1.fill"),
+                                                         corbel::systemColor(corbel::SystemColor::label,
+                                                                             corbel::ColorScheme::light));
+    EXPECT_LT(standingOut(onBackground(black, Qt::black), Qt::black), 0.01);
+}
+
+TEST(TidewrightStatusItem, TheIconTakesTheColourTheTrayOrTheDesktopStates) {
+    const platform::SystemTrayColors light{{0xeeee, 0xeeee, 0xeeee}, {0xffff, 0, 0}, {0xffff, 0x8888, 0}, {0, 0xffff, 0}};
+    const QColor lightLabel = corbel::systemColor(corbel::SystemColor::label, corbel::ColorScheme::dark);
+    const QColor darkLabel = corbel::systemColor(corbel::SystemColor::label, corbel::ColorScheme::light);
+    const struct {
+        const char* name;
+        std::optional<platform::SystemTrayColors> tray;
+        std::optional<corbel::ColorScheme> desktop;
+        std::optional<QColor> color;
+    } cases[] = {
+        {"the tray's normal colour", light, std::nullopt, QColor(0xee, 0xee, 0xee)},
+        {"the tray wins over the desktop", light, corbel::ColorScheme::light, QColor(0xee, 0xee, 0xee)},
+        {"a dark desktop: light strokes", std::nullopt, corbel::ColorScheme::dark, lightLabel},
+        {"a light desktop: dark strokes", std::nullopt, corbel::ColorScheme::light, darkLabel},
+        {"nothing said: the edged icon", std::nullopt, std::nullopt, std::nullopt},
     };
-    EXPECT_NE(pixels("rectangle.split.2x1.fill"), pixels("rectangle.split.2x1"));
-    EXPECT_NE(pixels("rectangle.split.2x1.fill"), pixels("exclamationmark.triangle.fill"));
+    for (const auto& c : cases) {
+        const std::optional<QColor> color = TidewrightStatusItem::iconColor(c.tray, c.desktop);
+        ASSERT_EQ(color.has_value(), c.color.has_value()) << c.name;
+        if (color) {
+            EXPECT_EQ(color->rgb(), c.color->rgb()) << c.name;
+            // Drawn in exactly that colour.
+            const QImage image = TidewrightStatusItem::statusIcon(QStringLiteral("rectangle.split.2x1.fill"), color)
+                                     .pixmap(QSize(22, 22))
+                                     .toImage();
+            EXPECT_EQ(strokeColor(image).rgb(), color->rgb()) << c.name;
+        }
+    }
 }
 
 TEST(TidewrightStatusItem, ThePanelGoesBesideTheIconOrAtThePointerAndStaysOnTheScreen) {
@@ -257,7 +318,7 @@ TEST(TidewrightStatusItem, ThePanelGoesBesideTheIconOrAtThePointerAndStaysOnTheS
 TEST(TidewrightStatusItem, ActivatingShowsThePanelInAPopupThatItsHooksEscapeAndTheIconClose) {
     RunningHarness h;
     TidewrightStatusItem item(h.model, nullptr);
-    EXPECT_EQ(item.trayIcon().toolTip(), QStringLiteral("Tidewright"));
+    EXPECT_EQ(item.trayIcon().toolTip(), QStringLiteral("Tidewright: ") + localizedCopy(TidewrightCopy::ready, QLocale()));
     EXPECT_FALSE(item.trayIcon().icon().isNull());
     ASSERT_EQ(item.panelWindow(), nullptr) << "built on first use";
 
@@ -290,23 +351,36 @@ TEST(TidewrightStatusItem, ActivatingShowsThePanelInAPopupThatItsHooksEscapeAndT
     EXPECT_FALSE(popup->isVisible());
 }
 
+TEST(TidewrightStatusItem, TellsTheModelWhetherATrayShowsTheIcon) {
+    RunningHarness h;
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "the offscreen platform has no tray";
+    TidewrightStatusItem item(h.model, nullptr);
+    EXPECT_FALSE(h.model->trayShown());
+}
+
 TEST(TidewrightStatusItem, TheIconFollowsTheDecision) {
     RunningHarness h;
     TidewrightStatusItem item(h.model, nullptr);
     const auto shown = [&] { return item.trayIcon().icon().pixmap(QSize(22, 22)).toImage(); };
     const auto drawn = [](const char* symbol) {
-        return TidewrightStatusItem::statusIcon(QString::fromLatin1(symbol),
-                                                corbel::schemeOf(QApplication::palette()))
+        return TidewrightStatusItem::statusIcon(QString::fromLatin1(symbol), std::nullopt)
             .pixmap(QSize(22, 22))
             .toImage();
     };
+    // The tool tip carries the status word, as StatusNotifierItem hosts show and read it.
+    const auto tip = [](TidewrightCopy word) {
+        return QStringLiteral("Tidewright: ") + localizedCopy(word, QLocale());
+    };
     EXPECT_EQ(shown(), drawn("rectangle.split.2x1.fill"));
+    EXPECT_EQ(item.trayIcon().toolTip(), tip(TidewrightCopy::ready));
     h.preferences->change(switchSummary(false));
     EXPECT_EQ(shown(), drawn("rectangle.split.2x1"));
     EXPECT_EQ(item.label().props().status, TidewrightCopy::off);
+    EXPECT_EQ(item.trayIcon().toolTip(), tip(TidewrightCopy::off));
     h.preferences->change(switchSummary(true));
     h.permissions->complete(PermissionState::denied);
     EXPECT_EQ(shown(), drawn("exclamationmark.triangle.fill"));
+    EXPECT_EQ(item.trayIcon().toolTip(), tip(TidewrightCopy::attention));
 }
 
 } // namespace

@@ -78,7 +78,7 @@ QString rowSymbol(FixedShortcut shortcut) {
 class TidewrightPanel::ShortcutRow : public QWidget, public corbel::KitAccessibleView {
 public:
     ShortcutRow(FixedShortcut shortcut, QWidget* parent) : QWidget(parent), shortcut_(shortcut) {
-        keys_ = new corbel::PanelShortcutKeys({.keys = shortcutKeyCaps(shortcut), .brand = tidewrightBrand()});
+        keys_ = new corbel::PanelShortcutKeys({.brand = tidewrightBrand()});
         row_ = new corbel::PanelActionRow({.symbol = rowSymbol(shortcut), .brand = tidewrightBrand()}, keys_,
                                           this);
         auto* layout = new QVBoxLayout(this);
@@ -90,11 +90,13 @@ public:
         setSizePolicy(policy);
     }
 
-    void setTexts(const QString& title, const QString& keyText, bool hasConflict, const QString& unavailable) {
+    void setTexts(const QString& title, QStringList caps, const QString& keyText, bool hasConflict,
+                  const QString& unavailable) {
         corbel::PanelActionRow::Props row = row_->props();
         row.title = title;
         row_->setProps(std::move(row));
         corbel::PanelShortcutKeys::Props keys = keys_->props();
+        keys.keys = std::move(caps);
         keys.hasConflict = hasConflict;
         keys_->setProps(std::move(keys));
         label_ = title + QStringLiteral(", ") + keyText;
@@ -241,8 +243,9 @@ void TidewrightPanel::refresh() {
     const QString unavailable = text(TidewrightCopy::shortcutUnavailable, here);
     for (ShortcutRow* row : rows_) {
         const FixedShortcut shortcut = row->shortcut();
-        row->setTexts(text(shortcutTitle(shortcut), here), text(shortcutKeyText(shortcut), here),
-                    p.decision.conflictingShortcuts.contains(shortcut), unavailable);
+        row->setTexts(text(shortcutTitle(shortcut), here), shortcutKeyCaps(shortcut, here, bundle_),
+                      text(shortcutKeyText(shortcut), here), p.decision.conflictingShortcuts.contains(shortcut),
+                      unavailable);
     }
     updateGeometry();
 }

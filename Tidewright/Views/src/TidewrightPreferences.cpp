@@ -169,7 +169,7 @@ TidewrightPreferences::TidewrightPreferences(Props props, TidewrightPreferencesA
     QBoxLayout* shortcuts = nullptr;
     QWidget* shortcutsColumn = column(nullptr, &shortcuts);
     for (FixedShortcut shortcut : allFixedShortcuts) {
-        auto* caps = new corbel::KeyCaps({.keys = shortcutKeyCaps(shortcut)});
+        auto* caps = new corbel::KeyCaps({});
         auto* row = new corbel::PreferencesRow({.controlIsNamed = false}, caps, shortcutsColumn);
         shortcutRows_[shortcut] = row;
         shortcuts->addWidget(row);
@@ -411,6 +411,8 @@ void TidewrightPreferences::refreshShortcuts() {
         row.setProps({.title = text(shortcutTitle(shortcut)),
                       .note = text(TidewrightCopy::shortcutUnavailable),
                       .controlIsNamed = false});
+        // The caps show the keys as the keyboard labels them; tools read the key text.
+        static_cast<corbel::KeyCaps&>(row.control()).setProps({.keys = shortcutKeyCaps(shortcut, shown)});
         row.control().setAccessibleName(text(shortcutKeyText(shortcut)));
         row.setVisible(std::find(ordered.begin(), ordered.end(), shortcut) != ordered.end());
     }

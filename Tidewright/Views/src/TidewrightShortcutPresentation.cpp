@@ -1,5 +1,7 @@
 #include "tidewright/views/TidewrightShortcutPresentation.hpp"
 
+#include "tidewright/views/TidewrightDesktopCopy.hpp"
+
 #include <array>
 #include <cstddef>
 
@@ -35,8 +37,9 @@ QString shortcutKeyGlyph(FixedShortcut shortcut) { return QString(QChar(rowOf(sh
 
 TidewrightCopy shortcutKeyText(FixedShortcut shortcut) noexcept { return rowOf(shortcut).keyText; }
 
-QStringList shortcutKeyCaps(FixedShortcut shortcut) {
-    return {QString(QChar(u'\u2303')), QString(QChar(u'\u2325')), shortcutKeyGlyph(shortcut)};
+QStringList shortcutKeyCaps(FixedShortcut shortcut, const QLocale& locale, const corbel::StringBundle& bundle) {
+    return {localizedCopy(TidewrightDesktopCopy::controlKeyCap, locale, bundle),
+            localizedCopy(TidewrightDesktopCopy::altKeyCap, locale, bundle), shortcutKeyGlyph(shortcut)};
 }
 
 TidewrightCopy openingActionText(OpeningAction action) noexcept {

@@ -104,17 +104,19 @@ SnapshotFixture snapshotFixture(SnapshotState state) {
 
 const std::vector<std::pair<QString, OpeningAction>>& snapshotRuleFixture(SnapshotState state) {
     using enum OpeningAction;
+    // Desktop-entry ids of well-known applications, as the workspace names them: a machine that has
+    // them installed shows their names and icons.
     static const std::vector<std::pair<QString, OpeningAction>> shortList{
-        {QStringLiteral("com.apple.TextEdit"), center},
-        {QStringLiteral("com.apple.Safari"), maximize},
+        {QStringLiteral("org.gnome.TextEditor"), center},
+        {QStringLiteral("org.mozilla.firefox"), maximize},
     };
     static const std::vector<std::pair<QString, OpeningAction>> longList{
-        {QStringLiteral("com.apple.ActivityMonitor"), center}, {QStringLiteral("com.apple.MobileSMS"), center},
-        {QStringLiteral("com.apple.Music"), center},           {QStringLiteral("com.apple.Terminal"), center},
-        {QStringLiteral("com.apple.finder"), center},          {QStringLiteral("com.apple.iCal"), maximize},
-        {QStringLiteral("com.apple.Notes"), center},           {QStringLiteral("com.apple.Safari"), maximize},
-        {QStringLiteral("com.apple.TextEdit"), center},        {QStringLiteral("com.apple.Preview"), maximize},
-        {QStringLiteral("com.apple.mail"), center},
+        {QStringLiteral("org.gnome.SystemMonitor"), center}, {QStringLiteral("org.telegram.desktop"), center},
+        {QStringLiteral("org.gnome.Rhythmbox3"), center},    {QStringLiteral("org.gnome.Terminal"), center},
+        {QStringLiteral("org.gnome.Nautilus"), center},      {QStringLiteral("org.gnome.Calendar"), maximize},
+        {QStringLiteral("org.gnome.Notes"), center},         {QStringLiteral("org.mozilla.firefox"), maximize},
+        {QStringLiteral("org.gnome.TextEditor"), center},    {QStringLiteral("org.gnome.Evince"), maximize},
+        {QStringLiteral("org.gnome.Evolution"), center},
     };
     return state == SnapshotState::many ? longList : shortList;
 }
@@ -184,8 +186,10 @@ std::unique_ptr<QWidget> makeSnapshotContent(const SnapshotOptions& options,
     }
     case SnapshotView::welcome:
         content = std::make_unique<TidewrightWelcome>(
-            TidewrightWelcomeProps{false, WindowPermissions{fixture.permission}}, TidewrightWelcomeActions{},
-            options.asked);
+            TidewrightWelcomeProps{.opensAtLogin = false,
+                                   .permissions = WindowPermissions{fixture.permission},
+                                   .tryShortcut = shortcutToTry(fixture.decision)},
+            TidewrightWelcomeActions{}, options.asked);
         break;
     case SnapshotView::panel:
         // No update notifier: a snapshot never checks for updates.

@@ -10,6 +10,7 @@
 #include "corbel/ui/WelcomeStepsLayout.hpp"
 #include "tidewright/views/TidewrightBrand.hpp"
 #include "tidewright/views/TidewrightCopy.hpp"
+#include "tidewright/views/TidewrightDesktopCopy.hpp"
 #include "tidewright/views/TidewrightShortcutPresentation.hpp"
 
 #include <QEvent>
@@ -35,7 +36,7 @@ public:
     ShortcutLine(FixedShortcut shortcut, QWidget* parent) : Container(parent), shortcut_(shortcut) {
         setReading(Reading::combined);
         QBoxLayout* row = views::bareLayout(QBoxLayout::LeftToRight, this, capsSpacing);
-        caps_ = new corbel::KeyCaps({.keys = shortcutKeyCaps(shortcut)}, this);
+        caps_ = new corbel::KeyCaps({}, this);
         row->addWidget(caps_, 0, Qt::AlignVCenter);
         title_ = new corbel::TextLabel({.role = corbel::CorbelFont::support}, this);
         title_->setSizePolicy(wrapping());
@@ -45,6 +46,7 @@ public:
 
     void refresh(const QLocale& locale, const QColor& support) {
         const QString title = localizedCopy(shortcutTitle(shortcut_), locale);
+        caps_->setProps({.keys = shortcutKeyCaps(shortcut_, locale)});
         corbel::TextLabel::Props text = title_->props();
         text.text = title;
         text.color = support;
@@ -61,6 +63,20 @@ private:
 };
 
 } // namespace
+
+std::optional<FixedShortcut> shortcutToTry(const AppDecision& decision) {
+    for (FixedShortcut shortcut : allFixedShortcuts) {
+        if (decision.usableShortcuts.contains(shortcut)) {
+            return shortcut;
+        }
+    }
+    for (FixedShortcut shortcut : allFixedShortcuts) {
+        if (decision.desiredShortcuts.contains(shortcut) && !decision.conflictingShortcuts.contains(shortcut)) {
+            return shortcut;
+        }
+    }
+    return std::nullopt;
+}
 
 TidewrightWelcome::TidewrightWelcome(Props props, TidewrightWelcomeActions actions, bool asked, QWidget* parent)
     : KitView(std::move(props), parent), actions_(std::move(actions)), asked_(asked) {
@@ -196,7 +212,7 @@ void TidewrightWelcome::refresh() {
         label.setProps(next);
     };
     if (granted) {
-        setText(*firstText_, text(TidewrightCopy::tryShortcuts), std::nullopt);
+        setText(*firstText_, tryShortcutLine(props().tryShortcut, shown), std::nullopt);
     } else if (asked_) {
         setText(*firstText_, text(TidewrightCopy::moveRemaining), std::nullopt);
     } else {
@@ -207,7 +223,10 @@ void TidewrightWelcome::refresh() {
     for (auto& [shortcut, line] : shortcutRows_) {
         static_cast<ShortcutLine*>(line)->refresh(shown, support);
     }
-    setText(*allShortcuts_, text(TidewrightCopy::allShortcutsInPanel), support);
+    setText(*allShortcuts_,
+            props().trayShown ? text(TidewrightCopy::allShortcutsInPanel)
+                              : localizedCopy(TidewrightDesktopCopy::panelWithoutTray, shown),
+            support);
     shortcutList_->setVisible(granted);
 
     stepRow_->setProps(row);

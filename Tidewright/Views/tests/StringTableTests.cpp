@@ -3,6 +3,7 @@
 
 #include "corbel/ui/KitLabels.hpp"
 #include "tidewright/views/TidewrightCopy.hpp"
+#include "tidewright/views/TidewrightDesktopCopy.hpp"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -28,6 +29,9 @@ QString fromView(std::string_view text) {
 std::set<QString> copyKeys() {
     std::set<QString> keys;
     for (TidewrightCopy copy : allTidewrightCopies) {
+        keys.insert(copyKey(copy));
+    }
+    for (TidewrightDesktopCopy copy : allTidewrightDesktopCopies) {
         keys.insert(copyKey(copy));
     }
     return keys;

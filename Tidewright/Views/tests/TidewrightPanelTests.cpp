@@ -105,7 +105,9 @@ std::vector<RowReading> expectedRows(const ShortcutSet& conflicting) {
     std::vector<RowReading> rows;
     for (FixedShortcut shortcut : allFixedShortcuts) {
         const bool conflict = conflicting.contains(shortcut);
-        rows.push_back({english(shortcutTitle(shortcut)), shortcutKeyCaps(shortcut), conflict,
+        // The modifiers as a Linux keyboard labels them; the key text still names them in full.
+        const QStringList caps{QStringLiteral("Ctrl"), QStringLiteral("Alt"), shortcutKeyGlyph(shortcut)};
+        rows.push_back({english(shortcutTitle(shortcut)), caps, conflict,
                         english(shortcutTitle(shortcut)) + QStringLiteral(", ") + english(shortcutKeyText(shortcut)),
                         conflict ? english(TidewrightCopy::shortcutUnavailable) : QString(), 0});
     }
@@ -301,6 +303,9 @@ TEST(TidewrightPanelTest, TextsFollowTheWidgetsLocale) {
               localizedCopy(TidewrightCopy::loginIssue, german, tables()));
     EXPECT_EQ(descendantsOf<corbel::PanelActionRow>(*panel).front()->props().title,
               localizedCopy(TidewrightCopy::leftHalf, german, tables()));
+    // A German keyboard labels Control "Strg".
+    EXPECT_EQ(descendantsOf<corbel::PanelShortcutKeys>(*panel).front()->props().keys,
+              (QStringList{QStringLiteral("Strg"), QStringLiteral("Alt"), QStringLiteral("\u2190")}));
 }
 
 TEST(TidewrightPanelTest, TheUpdateCardShowsOnlyWithANotifierThatOffers) {

@@ -273,7 +273,7 @@ TEST(TidewrightPreferencesTest, ConflictingShortcutsComeInTheHotKeysOrderWithThe
     EXPECT_EQ(left.props().note, en(TidewrightCopy::shortcutUnavailable));
     EXPECT_FALSE(left.props().controlIsNamed);
     auto& caps = dynamic_cast<corbel::KeyCaps&>(d.control());
-    EXPECT_EQ(caps.props().keys, (QStringList{u"⌃"_s, u"⌥"_s, u"D"_s}));
+    EXPECT_EQ(caps.props().keys, (QStringList{u"Ctrl"_s, u"Alt"_s, u"D"_s}));
     EXPECT_EQ(testing::accessibleText(caps), en(TidewrightCopy::dKey));
 
     QTest::mouseClick(&view.shortcutSettingsButton(), Qt::LeftButton);
@@ -480,6 +480,14 @@ INSTANTIATE_TEST_SUITE_P(
                  props.decision = decision(FunctioningState::running(), {FixedShortcut::left, FixedShortcut::d});
              }},
         Look{"preferences-permission-denied", ColorScheme::light, english, 1,
+             [](TidewrightPreferences::Props& props) {
+                 props.permissions = {PermissionState::denied};
+                 props.decision = decision(FunctioningState::needsPermissions({PermissionState::denied}));
+                 props.rules.clear();
+             }},
+        // "Fenster verschieben" beside its two buttons: the buttons go under the title rather than
+        // the title shrinking.
+        Look{"preferences-permission-denied-de", ColorScheme::light, german, 1,
              [](TidewrightPreferences::Props& props) {
                  props.permissions = {PermissionState::denied};
                  props.decision = decision(FunctioningState::needsPermissions({PermissionState::denied}));

@@ -170,16 +170,16 @@ TEST_F(TidewrightSnapshotTest, RulesResolveThroughTheInstalledApplications) {
         return std::find_if(many.begin(), many.end(), [&](const auto& rule) { return rule.id.rawValue() == id; })
             ->action;
     };
-    EXPECT_EQ(actionOf("com.apple.iCal"), OpeningAction::maximize);
-    EXPECT_EQ(actionOf("com.apple.mail"), OpeningAction::center);
+    EXPECT_EQ(actionOf("org.gnome.Calendar"), OpeningAction::maximize);
+    EXPECT_EQ(actionOf("org.gnome.Evolution"), OpeningAction::center);
 
-    // Safari installed under another name; TextEdit's entry has no valid identifier of its own.
+    // The browser installed under another name; the editor's entry has no valid identifier of its own.
     FakeLookup some;
-    some.installed.emplace("com.apple.Safari",
-                           platform::InstalledApplication{QStringLiteral("com.apple.Safari"),
-                                                          BundleID("com.apple.Safari"), QStringLiteral("Browser"),
+    some.installed.emplace("org.mozilla.firefox",
+                           platform::InstalledApplication{QStringLiteral("org.mozilla.firefox"),
+                                                          BundleID("org.mozilla.firefox"), QStringLiteral("Browser"),
                                                           QStringLiteral("browser")});
-    some.installed.emplace("com.apple.TextEdit",
+    some.installed.emplace("org.gnome.TextEditor",
                            platform::InstalledApplication{QStringLiteral("textedit"), std::nullopt,
                                                           QStringLiteral("Editor"), QString()});
     const std::vector<TidewrightRulePresentation> shortList = snapshotApplications(SnapshotState::ready, some);
@@ -188,7 +188,7 @@ TEST_F(TidewrightSnapshotTest, RulesResolveThroughTheInstalledApplications) {
     EXPECT_EQ(shortList[0].action, OpeningAction::maximize);
     ASSERT_TRUE(shortList[0].icon.has_value());
     EXPECT_EQ(shortList[0].icon->cacheKey(), some.icon_.cacheKey());
-    EXPECT_EQ(shortList[1].name, QStringLiteral("com.apple.TextEdit"));
+    EXPECT_EQ(shortList[1].name, QStringLiteral("org.gnome.TextEditor"));
     EXPECT_FALSE(shortList[1].icon.has_value());
     for (SnapshotState state : allSnapshotStates) {
         EXPECT_EQ(snapshotApplications(state, nothing).size(), state == SnapshotState::many ? 11u : 2u);
@@ -251,12 +251,19 @@ TEST_F(TidewrightSnapshotTest, ThePreferencesAndTheWelcomeOverTheFixture) {
             << "preferences unavailable, then the sync issue";
     }
     for (bool asked : {false, true}) {
-        for (SnapshotState state : {SnapshotState::ready, SnapshotState::permissions}) {
+        for (SnapshotState state : {SnapshotState::ready, SnapshotState::permissions, SnapshotState::conflicts}) {
             const std::unique_ptr<QWidget> content = build(SnapshotView::welcome, state, asked);
             auto* welcome = dynamic_cast<TidewrightWelcome*>(content.get());
             ASSERT_NE(welcome, nullptr);
+            // The fixture's first free shortcut: with the left arrow taken, the right one.
+            const std::optional<FixedShortcut> tried = state == SnapshotState::conflicts ? FixedShortcut::right
+                                                       : state == SnapshotState::permissions
+                                                           ? std::nullopt
+                                                           : std::optional(FixedShortcut::left);
             EXPECT_EQ(welcome->props(),
-                      (TidewrightWelcomeProps{false, WindowPermissions{snapshotFixture(state).permission}}));
+                      (TidewrightWelcomeProps{.opensAtLogin = false,
+                                              .permissions = WindowPermissions{snapshotFixture(state).permission},
+                                              .tryShortcut = tried}));
             EXPECT_EQ(welcome->asked(), asked);
             EXPECT_EQ(welcome->stepRow().showsAction(), state == SnapshotState::permissions)
                 << "the allow button, or the settings button once asked, until the permission is granted";

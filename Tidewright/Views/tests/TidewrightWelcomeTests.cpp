@@ -182,6 +182,73 @@ TEST(TidewrightWelcomeTest, TheShortcutListReadsEachShortcutByItsActionAndKey) {
               view.firstStepText().mapTo(&view, QPoint()).x());
 }
 
+// The sets of Control+Alt keys that each stock window manager of the tests holds, and the key the
+// granted step must then invite the user to try: the first of the six that the program holds.
+TEST(TidewrightWelcomeTest, TheTryLineNamesTheFirstShortcutTheProgramHolds) {
+    using enum FixedShortcut;
+    const ShortcutSet all(allFixedShortcuts.begin(), allFixedShortcuts.end());
+    const auto running = [&](const ShortcutSet& taken, ShortcutSet pending = {}) {
+        ShortcutSet usable;
+        for (FixedShortcut shortcut : allFixedShortcuts) {
+            if (!taken.contains(shortcut) && !pending.contains(shortcut)) {
+                usable.insert(shortcut);
+            }
+        }
+        return AppDecision{FunctioningState::running(), all, usable, taken, true};
+    };
+    const struct {
+        const char* name;
+        AppDecision decision;
+        std::optional<FixedShortcut> tried;
+        QString english;
+        QString german;
+    } cases[] = {
+        {"nothing taken", running({}), left, u"Try it: press Control, Alt and the Left Arrow."_s,
+         u"Probier es aus: Drück Strg, Alt und Pfeil nach links."_s},
+        {"stock openbox", running({left, right, up, down}), d, u"Try it: press Control, Alt and D."_s,
+         u"Probier es aus: Drück Strg, Alt und D."_s},
+        {"stock fluxbox", running({left, right}), up, u"Try it: press Control, Alt and the Up Arrow."_s,
+         u"Probier es aus: Drück Strg, Alt und Pfeil nach oben."_s},
+        {"stock icewm", running({left, right, down, d}), up, u"Try it: press Control, Alt and the Up Arrow."_s,
+         u"Probier es aus: Drück Strg, Alt und Pfeil nach oben."_s},
+        {"only C left", running({left, right, up, d, down}), c, u"Try it: press Control, Alt and C."_s,
+         u"Probier es aus: Drück Strg, Alt und C."_s},
+        {"a held key before a pending one", running({left}, {right, up}), d, u"Try it: press Control, Alt and D."_s,
+         u"Probier es aus: Drück Strg, Alt und D."_s},
+        {"all still registering", running({left}, {right, up, d, down, c}), right,
+         u"Try it: press Control, Alt and the Right Arrow."_s,
+         u"Probier es aus: Drück Strg, Alt und Pfeil nach rechts."_s},
+        {"every key taken", running(all), std::nullopt,
+         u"None of the shortcuts is Tidewright’s right now. Preferences shows which keys another program "
+         u"holds and how to free them."_s,
+         u"Gerade gehört Tidewright keines seiner Tastenkürzel. In den Einstellungen siehst du, welche Tasten "
+         u"ein anderes Programm belegt und wie du sie freigibst."_s},
+        {"switched off", AppDecision{FunctioningState::off(), {}, {}, {}, false}, std::nullopt, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(shortcutToTry(c.decision), c.tried);
+        if (c.english.isEmpty()) {
+            continue;
+        }
+        TidewrightWelcome::Props props{.permissions = {PermissionState::granted}, .tryShortcut = c.tried};
+        Window window(props);
+        EXPECT_EQ(window.view->firstStepText().props().text, c.english);
+        window.host.setLocale(german);
+        EXPECT_EQ(window.view->firstStepText().props().text, c.german);
+    }
+}
+
+TEST(TidewrightWelcomeTest, ThePanelLineSaysHowThePanelShowsWithAndWithoutATray) {
+    Window window({.permissions = {PermissionState::granted}});
+    const auto last = [&] { return &window.view->panelLine(); };
+    EXPECT_EQ(last()->props().text, en(TidewrightCopy::allShortcutsInPanel));
+    window.view->setProps({.permissions = {PermissionState::granted}, .trayShown = false});
+    EXPECT_EQ(last()->props().text, u"Start Tidewright again to see every shortcut."_s);
+    window.host.setLocale(german);
+    EXPECT_EQ(last()->props().text, u"Alle Tastenkürzel siehst du, wenn du Tidewright noch einmal startest."_s);
+}
+
 TEST(TidewrightWelcomeTest, TheSwitchAsksAndTheOwnerAnswers) {
     std::vector<bool> asked;
     Window window({.permissions = {PermissionState::denied}}, {.setOpensAtLogin = [&](bool on) { asked.push_back(on); }});

@@ -208,6 +208,12 @@ void UserDefaults::remove(std::string_view key) {
     scheduleWrite();
 }
 
+bool UserDefaults::removeAll() {
+    state_->values.clear();
+    state_->dirty = true;
+    return state_->write();
+}
+
 const PropertyValue::Dictionary& UserDefaults::dictionaryRepresentation() const {
     return state_->values;
 }

@@ -150,6 +150,26 @@ TEST_F(UserDefaultsTest, TwoDamagedFilesInOneSecondGetTwoNames) {
     EXPECT_EQ(siblings().size(), 2u) << "both damaged files are kept; no new file was needed";
 }
 
+TEST_F(UserDefaultsTest, RemoveAllWritesTheEmptySuiteAtOnceOrSaysItCannot) {
+    {
+        UserDefaults defaults(file(), executor);
+        defaults.setString("a", "b");
+        defaults.set("n", PropertyValue::integer(1));
+        executor.runUntilIdle();
+    }
+    UserDefaults emptied(file(), executor);
+    ASSERT_TRUE(emptied.removeAll());
+    EXPECT_TRUE(emptied.dictionaryRepresentation().empty());
+    EXPECT_EQ(readFile(file()), R"({"values":{},"version":1})") << "written before any turn of the loop";
+    EXPECT_TRUE(UserDefaults(file(), executor).dictionaryRepresentation().empty());
+
+    // A folder that cannot be made: its place is taken by a file.
+    const fs::path blocked = folder() / "blocked";
+    writeFile(blocked, "a file");
+    UserDefaults nowhere(blocked / "suite.json", executor);
+    EXPECT_FALSE(nowhere.removeAll());
+}
+
 TEST_F(UserDefaultsTest, AFileThatCannotBeMovedAsideIsNeverWritten) {
     fs::create_directories(file().parent_path());
     writeFile(file(), "damaged");

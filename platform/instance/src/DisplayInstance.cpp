@@ -33,17 +33,6 @@ constexpr std::chrono::seconds requestTimeout(2);
 // An owner found but gone before its request arrived: look again, a few times.
 constexpr int claimAttempts = 3;
 
-// The number of the connection's screen, which the selection's name carries (ICCCM's "_S<n>").
-int screenNumber(const XcbConnection& connection) {
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection.raw()));
-    for (int number = 0; screens.rem > 0; ++number, xcb_screen_next(&screens)) {
-        if (screens.data->root == connection.root()) {
-            return number;
-        }
-    }
-    return 0;
-}
-
 // Holds the server still from the look at the owner to the taking, so that two starts at once
 // cannot both find the selection free.
 class ServerGrab {
@@ -78,7 +67,7 @@ class DisplayInstance::State {
 public:
     State(std::unique_ptr<XcbConnection> made, const std::string& applicationId, Deadline deadline)
         : connection(std::move(made)),
-          selectionName(applicationId + "_S" + std::to_string(screenNumber(*connection))) {
+          selectionName(applicationId + "_S" + std::to_string(connection->screenNumber())) {
         xcb_connection_t* c = connection->raw();
         const std::array<std::string, 3> names{selectionName, "MANAGER", applicationId + ".showPanel"};
         std::vector<x11::PendingReply<xcb_intern_atom_reply_t>> pending;

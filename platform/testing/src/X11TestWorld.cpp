@@ -477,6 +477,10 @@ std::vector<xcb_window_t> X11TestWorld::viewableWindowsOf(pid_t pid) {
 }
 
 bool X11TestWorld::selectionOwned(const std::string& selection) {
+    return selectionOwner(selection).has_value();
+}
+
+std::optional<xcb_window_t> X11TestWorld::selectionOwner(const std::string& selection) {
     xcb_connection_t* c = connection_->raw();
     auto atom = connection_
                     ->pending<xcb_intern_atom_reply_t>(
@@ -485,7 +489,7 @@ bool X11TestWorld::selectionOwned(const std::string& selection) {
     auto owner =
         connection_->pending<xcb_get_selection_owner_reply_t>(xcb_get_selection_owner(c, atom->atom).sequence)
             .get(soon());
-    return owner->owner != XCB_WINDOW_NONE;
+    return owner->owner != XCB_WINDOW_NONE ? std::optional(owner->owner) : std::nullopt;
 }
 
 std::optional<xcb_window_t> X11TestWorld::windowEmbeddedIn(pid_t client, pid_t host) {

@@ -362,4 +362,14 @@ Reply<xcb_generic_event_t> XcbConnection::waitForEvent(Deadline deadline) {
     }
 }
 
+int XcbConnection::screenNumber() const {
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
+    for (int number = 0; screens.rem > 0; ++number, xcb_screen_next(&screens)) {
+        if (screens.data->root == root()) {
+            return number;
+        }
+    }
+    return 0;
+}
+
 } // namespace platform::x11

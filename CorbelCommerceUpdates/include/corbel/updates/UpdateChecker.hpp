@@ -57,7 +57,8 @@ public:
     // that does not answer does not hold up the exit. A later checkIfDue() starts afresh.
     void stop();
 
-    // The address of the application's latest disk image in the maker's download folder.
+    // The address of the application's latest release archive (a .tar.gz, which any Linux desktop
+    // opens) in the maker's download folder.
     const QUrl& download() const noexcept { return download_; }
 
     UpdateChecker(const UpdateChecker&) = delete;

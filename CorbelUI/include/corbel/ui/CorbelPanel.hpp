@@ -75,6 +75,8 @@ public:
     // REQUIRES: a notifier set in the environment stays alive while it is set there.
     UpdateNotifier* activeNotifier() const;
     QColor dotColor() const;
+    // The status dot, drawn in the middle of this widget.
+    QWidget& statusDot() const;
 
     // "Corbel Thane (" + version + ")", "?" standing for a missing version.
     static QString versionCaption(const QString& version);
@@ -112,6 +114,7 @@ private:
     BrandBackground* background_;
     QVBoxLayout* column_;
     TextLabel* name_;
+    QHBoxLayout* statusLine_;
     StatusDot* dot_;
     TextLabel* status_;
     KitSwitch* switch_;

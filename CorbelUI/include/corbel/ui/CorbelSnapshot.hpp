@@ -10,9 +10,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class QWidget;
+
+namespace platform {
+class Executor;
+class UserDefaults;
+namespace xdg {
+struct BaseDirectoryVariables;
+} // namespace xdg
+} // namespace platform
 
 namespace corbel {
 
@@ -41,6 +50,15 @@ public:
     // The argument after the first one equal to `option`; absent when there is none or it is last.
     static std::optional<QString> value(const QString& option);
     static std::optional<QString> value(const QStringList& arguments, const QString& option);
+
+    // The user-defaults suite `suiteName` in the configuration folder that `folders` name, emptied
+    // first, so that a snapshot starts from nothing. A suite that cannot be made stops the process:
+    // a name that is not a plain file name, the program's own "standard" suite (emptying it would
+    // wipe the user's settings), or a folder where the empty suite cannot be written.
+    // REQUIRES: executor is the main executor (or a test's) and outlives the defaults.
+    static std::unique_ptr<platform::UserDefaults> defaults(const QString& suiteName,
+                                                            const platform::xdg::BaseDirectoryVariables& folders,
+                                                            platform::Executor& executor);
 
     // The window title of a snapshot: the brand's name and " Snapshot".
     static QString title(const CorbelBrand& brand);

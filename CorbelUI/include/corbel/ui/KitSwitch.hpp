@@ -19,6 +19,8 @@ struct KitSwitchProps {
     ControlSize size = ControlSize::regular;
     std::optional<QColor> tint{}; // none: the palette's Highlight
     QString title{};              // names the switch for accessibility; never drawn
+    // The track grows with the text size, as a preferences row's control does beside its labels.
+    bool followsTextSize = false;
 
     bool operator==(const KitSwitchProps&) const = default;
 };

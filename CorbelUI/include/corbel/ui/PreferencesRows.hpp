@@ -18,6 +18,7 @@ class QBoxLayout;
 namespace corbel {
 
 class KitSwitch;
+class RowArrangement;
 class SymbolView;
 class TextLabel;
 
@@ -48,7 +49,8 @@ private:
 };
 
 // Labels and a control: beside each other (spacing 12, the control at the trailing end) or, at the
-// accessibility text sizes, the control under the labels at the trailing edge (spacing 8). Padded 4
+// accessibility text sizes and wherever a word of the labels would not fit beside the control, the
+// control under the labels at the trailing edge (spacing 8). Padded 4
 // vertically, 8 with a note, and at least 44 high. A control that carries its own accessible name
 // (`controlIsNamed`) takes the note as its hint and the labels are hidden from accessibility, so
 // nothing is read twice.
@@ -66,8 +68,9 @@ public:
     PreferencesRow(Props props, QWidget* control, QWidget* parent = nullptr);
 
     QWidget& control() const { return *control_; }
-    // Whether the control stands under the labels (the accessibility text sizes).
-    bool isStacked() const noexcept { return stacked_; }
+    // Whether the control stands under the labels: at the accessibility text sizes, and where a
+    // word of the labels would not fit beside the control; as laid out last.
+    bool isStacked() const noexcept;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -82,12 +85,11 @@ protected:
 private:
     void refresh();
 
-    QBoxLayout* box_;
+    RowArrangement* box_;
     QWidget* labels_;
     TextLabel* title_;
     TextLabel* note_;
     QWidget* control_;
-    bool stacked_ = false;
 };
 
 // A row whose control is a switch named by the title; the note is the switch's hint. The switch

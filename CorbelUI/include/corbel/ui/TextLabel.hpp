@@ -46,6 +46,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The width of the widest word (run that may not break) at the size the label draws in.
+    int widestWord() const;
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
     qreal firstBaseline(int width) const override;

@@ -7,6 +7,7 @@
 #include "corbel/updates/DefaultsUpdateRecordStore.hpp"
 #include "corbel/updates/SiteUpdateFeed.hpp"
 #include "corbel/updates/UpdateChecker.hpp"
+#include "platform/appearance/DesktopAppearance.hpp"
 #include "platform/application/TerminationRequests.hpp"
 #include "platform/concurrency/LiveClock.hpp"
 #include "platform/concurrency/MainExecutor.hpp"
@@ -14,6 +15,7 @@
 #include "platform/defaults/DefaultsLocation.hpp"
 #include "platform/defaults/UserDefaults.hpp"
 #include "platform/instance/DisplayInstance.hpp"
+#include "platform/tray/SystemTrayColors.hpp"
 #include "platform/xdg/BaseDirectories.hpp"
 #include "tidewright/app/TidewrightStatusItem.hpp"
 #include "tidewright/shell/TidewrightDelegate.hpp"
@@ -135,7 +137,19 @@ private:
     // The status item exists only with a model: not in snapshot mode, not after a failed build.
     void showStatusItem() {
         if (const std::shared_ptr<TidewrightAppModel>& model = delegate_.model()) {
-            statusItem_ = std::make_unique<TidewrightStatusItem>(model, updateChecker());
+            TrayAppearanceSources appearance;
+            // The display the program runs on: $DISPLAY, as every stand-in reads it.
+            appearance.trayColors = [] { return platform::systemTrayColors(std::string()); };
+            desktopAppearance_ = platform::DesktopAppearanceSource::open();
+            appearance.desktopScheme = [source = desktopAppearance_.get()]() -> std::optional<corbel::ColorScheme> {
+                const std::optional<bool> dark = source->current().prefersDark;
+                if (!dark) {
+                    return std::nullopt;
+                }
+                return *dark ? corbel::ColorScheme::dark : corbel::ColorScheme::light;
+            };
+            statusItem_ = std::make_unique<TidewrightStatusItem>(model, updateChecker(), std::move(appearance));
+            desktopAppearance_->onChange = [this] { statusItem_->appearanceChanged(); };
         }
     }
 
@@ -249,6 +263,8 @@ private:
     TidewrightDelegate delegate_;
     ShortcutSet warnedConflicts_;
     platform::Subscription conflicts_;
+    // The desktop's looks, which the tray icon follows; destroyed after the item it calls.
+    std::unique_ptr<platform::DesktopAppearanceSource> desktopAppearance_;
     // After the delegate: the tray goes first.
     std::unique_ptr<TidewrightStatusItem> statusItem_;
 };

@@ -4,6 +4,7 @@
 // and SIGTERM with the panel and both windows open.
 
 #include "platform/concurrency/ManualClock.hpp"
+#include "platform/hotkeys/ForeignKeyGrab.hpp"
 #include "platform/concurrency/ManualExecutor.hpp"
 #include "platform/defaults/UserDefaults.hpp"
 #include "platform/screens/ScreenService.hpp"
@@ -217,6 +218,21 @@ TEST_F(ProgramWindowsTest, TheWelcomeOpensOnceAtTheFirstStartAndGetStartedCloses
     startProgram();
     EXPECT_FALSE(waitForWindow(welcomeTitle, true, std::chrono::seconds(2))) << "the second start opens no welcome";
     EXPECT_EQ(storedWelcome(), "presented");
+}
+
+// Stock openbox holds Control+Alt with the four arrows, and no tray runs: the welcome invites the
+// newcomer to try D, the first key the program holds, and says how the panel shows without a tray.
+TEST_F(ProgramWindowsTest, TheWelcomeNamesAKeyTheProgramHoldsAndTheWayToThePanelWithoutATray) {
+    platform::testing::ForeignKeyGrab openbox(world.display());
+    for (const std::size_t arrow : {0U, 1U, 2U, 4U}) {
+        ASSERT_TRUE(openbox.grab(testing::ProgramUnderTest::keysyms[arrow], testing::ProgramUnderTest::controlAlt));
+    }
+    program = setup.start();
+    ASSERT_TRUE(program->waitForHeldHotkeys(2)) << program->remainingLog();
+    ASSERT_TRUE(waitForWindow(welcomeTitle, true)) << "the first start opens the welcome";
+    EXPECT_TRUE(element(welcomeTitle, QStringLiteral("label"), QStringLiteral("Try it: press Control, Alt and D.")));
+    EXPECT_TRUE(element(welcomeTitle, QStringLiteral("label"),
+                        QStringLiteral("Start Tidewright again to see every shortcut.")));
 }
 
 TEST_F(ProgramWindowsTest, ARuleMadeInThePreferencesCentresTheNextLaunchUntilItIsRemoved) {

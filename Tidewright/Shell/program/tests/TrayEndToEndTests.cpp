@@ -21,7 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -125,6 +128,139 @@ TEST_F(TrayTest, AnXEmbedTrayEmbedsTheIconAndAClickOnItOpensThePanelAboveIt) {
     EXPECT_TRUE(waitForNoPopup()) << "a click elsewhere closes it";
 }
 
+// WCAG's contrast ratio of two colours given as 0xAARRGGBB (alpha ignored).
+double contrast(std::uint32_t a, std::uint32_t b) {
+    const auto luminance = [](std::uint32_t pixel) {
+        const auto linear = [](std::uint32_t byte) {
+            const double v = byte / 255.0;
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear((pixel >> 16) & 0xff) + 0.7152 * linear((pixel >> 8) & 0xff) +
+               0.0722 * linear(pixel & 0xff);
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// How the icon shows on its tray, measured on the screen's pixels: the tray's colour (the commonest
+// pixel of the ring just outside the icon's window) and the share of the pixels over the window
+// that stand out from it by at least 4.5:1.
+struct IconOnTray {
+    std::uint32_t background = 0;
+    double standingOut = 0;
+};
+
+class TrayLookTest : public TrayTest {
+protected:
+    std::optional<IconOnTray> measure(WindowId icon) {
+        WindowId root = icon;
+        while (const std::optional<WindowId> parent = world.parentOf(root)) {
+            root = *parent;
+        }
+        const platform::x11::PixelRect at = world.clientGeometry(icon);
+        const std::optional<platform::testing::WindowImage> screen = world.windowImage(root);
+        if (!screen || at.width <= 0 || at.height <= 0) {
+            return std::nullopt;
+        }
+        const auto pixelAt = [&](int x, int y) {
+            return screen->pixels[static_cast<std::size_t>(y * screen->width + x)] & 0xffffff;
+        };
+        std::map<std::uint32_t, int> counts;
+        std::vector<std::uint32_t> pixels;
+        for (int y = at.y - 1; y <= at.y + at.height; ++y) {
+            for (int x = at.x - 1; x <= at.x + at.width; ++x) {
+                if (x < 0 || y < 0 || x >= screen->width || y >= screen->height) {
+                    continue;
+                }
+                const bool inside = x >= at.x && x < at.x + at.width && y >= at.y && y < at.y + at.height;
+                if (inside) {
+                    pixels.push_back(pixelAt(x, y));
+                } else {
+                    ++counts[pixelAt(x, y)];
+                }
+            }
+        }
+        if (counts.empty()) {
+            return std::nullopt;
+        }
+        IconOnTray look;
+        look.background = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                              return a.second < b.second;
+                          })->first;
+        const auto standing = std::count_if(pixels.begin(), pixels.end(),
+                                            [&](std::uint32_t pixel) { return contrast(pixel, look.background) >= 4.5; });
+        look.standingOut = static_cast<double>(standing) / static_cast<double>(pixels.size());
+        return look;
+    }
+
+    // Starts the program on a tray already up and measures its icon once the tray has drawn it.
+    std::optional<IconOnTray> iconOn(pid_t trayPid) {
+        program = setup.start();
+        const std::optional<WindowId> icon = waitForEmbeddedIcon(trayPid);
+        if (!icon) {
+            ADD_FAILURE() << program->remainingLog();
+            return std::nullopt;
+        }
+        std::optional<IconOnTray> look;
+        // The tray draws the icon a moment after it embeds it.
+        world.waitUntil([&] { return (look = measure(*icon)) && look->standingOut > 0.05; }, std::chrono::seconds(5));
+        return look;
+    }
+
+    std::unique_ptr<platform::testing::ChildProcess> startTray(const std::vector<std::string>& command) {
+        platform::testing::ChildProcess::Options options;
+        options.environment = {{"DISPLAY", world.display()}, {"HOME", (setup.root() / "home").string()}};
+        options.quiet = true;
+        auto tray = std::make_unique<platform::testing::ChildProcess>(command, options);
+        EXPECT_TRUE(world.waitUntil([&] { return world.selectionOwned("_NET_SYSTEM_TRAY_S0"); },
+                                    std::chrono::seconds(10)));
+        return tray;
+    }
+};
+
+// tint2's stock panel is dark and states no colours: there the icon drew black on black.
+TEST_F(TrayLookTest, TheIconShowsOnTint2sStockDarkPanel) {
+    const auto tint2 = startTray({"tint2"});
+    const std::optional<IconOnTray> look = iconOn(tint2->pid());
+    ASSERT_TRUE(look);
+    EXPECT_LT(contrast(look->background, 0x000000), 2.0) << "a dark tray: " << std::hex << look->background;
+    EXPECT_GT(look->standingOut, 0.05) << "the icon stands out from the tray";
+}
+
+// A light tray (trayer tinted white, opaque), where the icon always showed.
+TEST_F(TrayLookTest, TheIconShowsOnALightTray) {
+    const auto trayer = startTray({"trayer", "--edge", "bottom", "--height", "24", "--transparent", "true",
+                                   "--alpha", "0", "--tint", "0xffffff"});
+    const std::optional<IconOnTray> look = iconOn(trayer->pid());
+    ASSERT_TRUE(look);
+    EXPECT_LT(contrast(look->background, 0xffffff), 1.2) << "a light tray: " << std::hex << look->background;
+    EXPECT_GT(look->standingOut, 0.05) << "the icon stands out from the tray";
+}
+
+// A tray that states its colours (as Xfce's does) gets its icons in its normal colour.
+TEST_F(TrayLookTest, TheIconTakesTheNormalColourATrayStates) {
+    const auto trayer = startTray({"trayer", "--edge", "bottom", "--height", "24", "--transparent", "true",
+                                   "--alpha", "0", "--tint", "0xffffff"});
+    const std::optional<WindowId> manager = world.selectionOwner("_NET_SYSTEM_TRAY_S0");
+    ASSERT_TRUE(manager);
+    // Normal a dark blue, then error, warning and success.
+    const std::string command = "DISPLAY=" + world.display() + " xprop -id " + std::to_string(*manager) +
+                                " -f _NET_SYSTEM_TRAY_COLORS 32c -set _NET_SYSTEM_TRAY_COLORS "
+                                "0,0,40960,65535,0,0,65535,32768,0,0,40960,0";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    program = setup.start();
+    const std::optional<WindowId> icon = waitForEmbeddedIcon(trayer->pid());
+    ASSERT_TRUE(icon) << program->remainingLog();
+    const auto blue = [&] {
+        const std::optional<platform::testing::WindowImage> image = world.windowImage(*icon);
+        return image && std::count_if(image->pixels.begin(), image->pixels.end(), [](std::uint32_t pixel) {
+                            return (pixel & 0xffff00) == 0 && (pixel & 0xff) >= 0x9f && (pixel & 0xff) <= 0xa0;
+                        }) > 20;
+    };
+    EXPECT_TRUE(world.waitUntil(blue)) << "drawn in the tray's colour";
+}
+
 TEST_F(TrayTest, WithoutATrayTheProgramSaysSoOnceAndKeepsItsHotKeys) {
     program = setup.start();
     ASSERT_TRUE(program->waitForLine("no system tray")) << program->remainingLog();
@@ -181,7 +317,7 @@ TEST_F(StatusNotifierTrayTest, TheItemRegistersShowsTheStatusAndActivateOpensThe
     testing::StatusNotifierHost::pixmapsOf(tip);
     tip >> title >> text;
     tip.endStructure();
-    EXPECT_EQ(title, QStringLiteral("Tidewright"));
+    EXPECT_EQ(title, QStringLiteral("Tidewright: Ready")) << "the status word, where hosts show and read it";
 
     const std::vector<testing::StatusNotifierPixmap> pixmaps = host.iconPixmaps();
     ASSERT_FALSE(pixmaps.empty());
@@ -267,6 +403,48 @@ protected:
         return std::find(windows.begin(), windows.end(), *popup) != windows.end();
     }
 
+    // What the tray tells its user of the state: the item's tool tip, or what assistive technology
+    // reads of the embedded icon (its window's accessible description).
+    QString trayStatus() {
+        if (GetParam() == Tray::statusNotifier) {
+            const QVariant toolTip = host->itemProperty(QStringLiteral("ToolTip"));
+            if (!toolTip.canConvert<QDBusArgument>()) {
+                return {};
+            }
+            const QDBusArgument tip = toolTip.value<QDBusArgument>();
+            QString iconName;
+            QString title;
+            QString text;
+            tip.beginStructure();
+            tip >> iconName;
+            testing::StatusNotifierHost::pixmapsOf(tip);
+            tip >> title >> text;
+            tip.endStructure();
+            return title;
+        }
+        const std::optional<AtspiElement> root = atspi->application(program->pid());
+        if (!root) {
+            return {};
+        }
+        for (const AtspiElement& window : atspi->children(*root)) {
+            const QString description = atspi->description(window);
+            if (atspi->name(window) == QStringLiteral("Tidewright") && !description.isEmpty()) {
+                return QStringLiteral("Tidewright: ") + description;
+            }
+        }
+        return {};
+    }
+
+    bool trayStatusBecomes(const QString& word) {
+        const QString expected = QStringLiteral("Tidewright: ") + word;
+        const bool reached = world.waitUntil([&] { return trayStatus() == expected; }, std::chrono::seconds(10));
+        const std::optional<AtspiElement> root = atspi->application(program->pid());
+        EXPECT_TRUE(reached) << "the tray says \"" << trayStatus().toStdString() << "\", not \""
+                             << expected.toStdString() << "\"\n"
+                             << (root ? atspi->describe(*root) : std::string());
+        return reached;
+    }
+
     // The icon as the tray has it: the item's pictures, or the embedded window's pixels.
     std::string iconLook() {
         std::string look;
@@ -315,6 +493,7 @@ TEST_P(TrayPanelTest, ThePanelListsTheShortcutsItsSwitchWithdrawsAndRestoresThem
     startOnTray();
     const std::string workingIcon = iconLook();
     ASSERT_FALSE(workingIcon.empty());
+    trayStatusBecomes(QStringLiteral("Ready"));
     openPanel();
     for (const QString& row : shortcutRows) {
         EXPECT_TRUE(element(panelWindow, labelRole, row)) << row.toStdString();
@@ -330,6 +509,7 @@ TEST_P(TrayPanelTest, ThePanelListsTheShortcutsItsSwitchWithdrawsAndRestoresThem
     EXPECT_TRUE(world.waitUntil([&] { return iconLook() != workingIcon; })) << "the icon shows the off symbol";
     const std::string offIcon = iconLook();
     EXPECT_TRUE(element(panelWindow, labelRole, QStringLiteral("Off"))) << "the status word";
+    trayStatusBecomes(QStringLiteral("Off"));
     EXPECT_FALSE(atspi->checked(*toggle));
     EXPECT_TRUE(popupShown()) << "the switch leaves the panel open";
 
@@ -340,6 +520,7 @@ TEST_P(TrayPanelTest, ThePanelListsTheShortcutsItsSwitchWithdrawsAndRestoresThem
     // background under them, which the open panel's redraws may change.
     EXPECT_TRUE(world.waitUntil([&] { return iconLook() != offIcon; })) << "the working symbol again";
     EXPECT_TRUE(element(panelWindow, labelRole, QStringLiteral("Ready")));
+    trayStatusBecomes(QStringLiteral("Ready"));
 
     const std::optional<AtspiElement> preferences =
         element(panelWindow, QStringLiteral("push button"), QStringLiteral("Preferences"));
@@ -357,6 +538,7 @@ TEST_P(TrayConflictTest, AShortcutTakenBeforeTheStartIsNoticedFirstAndMarkedAndT
     platform::testing::ForeignKeyGrab other(world.display());
     ASSERT_TRUE(other.grab(testing::ProgramUnderTest::keysyms[3], testing::ProgramUnderTest::controlAlt));
     startOnTray(5);
+    trayStatusBecomes(QStringLiteral("Needs attention"));
     openPanel();
 
     const std::optional<AtspiElement> notice =

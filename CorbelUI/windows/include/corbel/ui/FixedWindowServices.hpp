@@ -1,11 +1,13 @@
 #pragma once
-// What a fixed-size window needs from outside: the main executor for its coalescing task, the screens
-// and the mouse. The composition root hands the live ones over; tests hand fakes.
+// What a fixed-size window needs from outside: the main executor for its coalescing task, the screens,
+// the mouse and the desktop's reduce-motion setting. The composition root hands the live ones
+// over; tests hand fakes.
 
 #include "corbel/ui/DesktopPointer.hpp"
 #include "platform/concurrency/Executor.hpp"
 #include "platform/screens/ScreenReading.hpp"
 
+#include <functional>
 #include <memory>
 
 namespace corbel {
@@ -15,6 +17,8 @@ struct FixedWindowServices {
     platform::Executor* executor = nullptr;
     std::shared_ptr<const platform::ScreenReading> screens;
     std::shared_ptr<const DesktopPointer> pointer;
+    // Whether the desktop asks for reduced motion (changes then show at once); empty is never.
+    std::function<bool()> reduceMotion = {};
 };
 
 } // namespace corbel

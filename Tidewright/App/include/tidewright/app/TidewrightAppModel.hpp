@@ -116,6 +116,8 @@ public:
     // Removes the issue; notifies the issues' observers on every call, also when it was absent.
     void resolveIssue(TidewrightIssue issue);
     void perform(TidewrightPresentationAction action);
+    // The status item says whether a tray shows its icon; the welcome names the way to the panel.
+    void trayChanged(bool shown);
 
     // The observable state. Views subscribe; only the model assigns.
     const PreferenceSummary& preferences() const { return preferences_.value(); }
@@ -123,11 +125,14 @@ public:
     const AppDecision& decision() const { return decision_.value(); }
     const std::vector<TidewrightIssue>& issues() const { return issues_.value(); }
     std::int64_t welcomeOpenings() const { return welcomeOpenings_.value(); }
+    // True until the status item says otherwise.
+    bool trayShown() const { return trayShown_.value(); }
     platform::Subscription observePreferences(std::function<void(const PreferenceSummary&)> observer);
     platform::Subscription observePermissions(std::function<void(const WindowPermissions&)> observer);
     platform::Subscription observeDecision(std::function<void(const AppDecision&)> observer);
     platform::Subscription observeIssues(std::function<void(const std::vector<TidewrightIssue>&)> observer);
     platform::Subscription observeWelcomeOpenings(std::function<void(const std::int64_t&)> observer);
+    platform::Subscription observeTrayShown(std::function<void(const bool&)> observer);
 
     bool running() const noexcept { return running_; }
     bool permissionReadCompleted() const noexcept { return permissionReadCompleted_; }
@@ -157,6 +162,7 @@ private:
     platform::Observable<AppDecision> decision_;
     platform::Observable<std::vector<TidewrightIssue>> issues_;
     platform::Observable<std::int64_t> welcomeOpenings_{0};
+    platform::Observable<bool> trayShown_{true};
     std::shared_ptr<WindowExecutionDriving> execution_;
     std::optional<WindowPresentationOwner> presentation_;
     bool permissionReadCompleted_ = false;

@@ -1,9 +1,11 @@
 #pragma once
-// The status item: a tray icon that shows the status label (the operating indicator's symbol, the
-// display name as its tool tip, the status word where the tray lets tools read it) and, when it is
+// The status item: a tray icon that shows the status label (the operating indicator's symbol; the
+// display name and the status word as its tool tip, which StatusNotifierItem hosts show and read
+// out, and as the accessible name and description of an XEmbed icon's window) and, when it is
 // activated, the panel host in a frameless popup beside the icon, or at the pointer when the tray
 // does not say where the icon is. The popup closes through the panel's own hooks, Escape, or a
-// click elsewhere. Without a tray the program says so once and goes on with its hot keys.
+// click elsewhere. Without a tray the program says so once and goes on with its hot keys; the
+// model hears whether a tray shows the icon.
 
 #include <QIcon>
 #include <QObject>
@@ -15,7 +17,13 @@
 #include <memory>
 
 #include "corbel/ui/ColorScheme.hpp"
+#include "platform/tray/SystemTrayColors.hpp"
 #include "tidewright/app/TidewrightStatusLabel.hpp"
+
+#include <QColor>
+
+#include <functional>
+#include <optional>
 
 class QSystemTrayIcon;
 class QWidget;
@@ -29,13 +37,21 @@ namespace tidewright {
 class TidewrightAppModel;
 class TidewrightPanelHost;
 
+// What the desktop says of the colours behind the icon; each answer may be none.
+struct TrayAppearanceSources {
+    // What the XEmbed tray manager states (read when a tray embeds the icon).
+    std::function<std::optional<platform::SystemTrayColors>()> trayColors;
+    // The desktop's dark-style preference, when it states one.
+    std::function<std::optional<corbel::ColorScheme>()> desktopScheme;
+};
+
 // Main thread only. REQUIRES a QApplication. Holds the model weakly.
 class TidewrightStatusItem final : public QObject {
 public:
     // Shows the icon at once. updateNotifier goes to the panel's chrome; none in snapshot mode.
     // REQUIRES: model is set; the notifier outlives the item.
     TidewrightStatusItem(const std::shared_ptr<TidewrightAppModel>& model, corbel::UpdateNotifier* updateNotifier,
-                         QObject* parent = nullptr);
+                         TrayAppearanceSources appearance = {}, QObject* parent = nullptr);
     ~TidewrightStatusItem() override;
 
     // Lets assistive technology reach the panel while it is shown. Once per process, before the
@@ -47,6 +63,8 @@ public:
     void showPanel();
     // Closes the panel; nothing when it is not shown.
     void closePanel();
+    // Draws the icon again after the desktop changed what its sources answer.
+    void appearanceChanged() { refresh(); }
 
     QSystemTrayIcon& trayIcon() const noexcept { return *tray_; }
     const TidewrightStatusLabel& label() const noexcept { return label_; }
@@ -54,9 +72,15 @@ public:
     QWidget* panelWindow() const noexcept { return popup_; }
     TidewrightPanelHost* panelHost() const noexcept { return host_; }
 
-    // The icon of a symbol of the kit's table in the label colour of a scheme: dark strokes for a
-    // light tray, light strokes for a dark one.
-    static QIcon statusIcon(const QString& symbol, corbel::ColorScheme scheme);
+    // The icon of a symbol of the kit's table in `color`; with none, light strokes with a dark
+    // edge, which show on dark and light trays alike.
+    static QIcon statusIcon(const QString& symbol, std::optional<QColor> color);
+    // The colour to draw the icon in: the normal colour an XEmbed tray that holds the icon states,
+    // else the label colour of the scheme the desktop prefers, else none (the edged icon).
+    static std::optional<QColor> iconColor(const std::optional<platform::SystemTrayColors>& embeddingTray,
+                                           std::optional<corbel::ColorScheme> desktopScheme);
+    // The tool tip: the display name and the status word ("Tidewright: Ready").
+    static QString toolTip(const TidewrightStatusLabelProps& label);
     // Where a panel of this size goes, in global coordinates: centred under the icon (above it when
     // the icon sits in the lower half of the screen), or at the pointer when icon is empty; then
     // moved inside the available area.
@@ -68,10 +92,14 @@ protected:
 private:
     void refresh();
     void describeEmbeddedIcon(QWidget& icon) const;
+    void reportTray(bool shown) const;
 
     std::weak_ptr<TidewrightAppModel> model_;
     corbel::UpdateNotifier* updateNotifier_;
     TidewrightStatusLabel label_;
+    TrayAppearanceSources appearance_;
+    // What the tray that embeds the icon states; none while no XEmbed tray holds it.
+    std::optional<platform::SystemTrayColors> embeddingTray_;
     QSystemTrayIcon* tray_;
     QWidget* popup_ = nullptr;
     TidewrightPanelHost* host_ = nullptr;

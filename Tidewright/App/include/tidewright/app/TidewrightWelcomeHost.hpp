@@ -1,6 +1,7 @@
 #pragma once
-// The welcome window's content over the app model: it follows the model's permission, its welcome
-// openings and open-at-login's state, rebuilds the welcome view's props on each change, and turns
+// The welcome window's content over the app model: it follows the model's permission, decision
+// (the shortcut to try), tray, welcome openings and open-at-login's state, rebuilds the welcome
+// view's props on each change, and turns
 // the view's hooks into calls on the model. Each new opening of the welcome gets a fresh view, so
 // whether the user asked for the permission starts over.
 

@@ -7,6 +7,7 @@
 #include "tidewright/views/TidewrightCopy.hpp"
 #include "tidewright/views/TidewrightIssue.hpp"
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -18,8 +19,10 @@ TidewrightCopy shortcutTitle(FixedShortcut shortcut) noexcept;
 QString shortcutKeyGlyph(FixedShortcut shortcut);
 // The key's name for accessibility ("Left Arrow").
 TidewrightCopy shortcutKeyText(FixedShortcut shortcut) noexcept;
-// The caps of the shortcut in order: Control, Option, the key glyph.
-QStringList shortcutKeyCaps(FixedShortcut shortcut);
+// The caps of the shortcut in order: Control and Alt as a keyboard of the locale labels them
+// ("Ctrl", "Alt"; "Strg", "Alt"), then the key glyph.
+QStringList shortcutKeyCaps(FixedShortcut shortcut, const QLocale& locale,
+                            const corbel::StringBundle& bundle = corbel::StringBundle::main());
 
 TidewrightCopy openingActionText(OpeningAction action) noexcept;
 

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace corbel {
 class TextLabel;
@@ -23,9 +24,19 @@ namespace tidewright {
 struct TidewrightWelcomeProps {
     bool opensAtLogin = false; // the switch shows it; setOpensAtLogin asks
     WindowPermissions permissions{PermissionState::unknown};
+    // The shortcut the granted step invites the user to try (shortcutToTry()); none: the step says
+    // that no shortcut is the program's now and points to the preferences.
+    std::optional<FixedShortcut> tryShortcut = FixedShortcut::left;
+    // Whether a tray shows the program's icon: the step's last line says how the panel is reached.
+    bool trayShown = true;
 
     bool operator==(const TidewrightWelcomeProps&) const = default;
 };
+
+// The shortcut to invite the user to try: the first of the six, in their order, that the program
+// holds; while it holds none yet, the first it is still registering that no other program holds;
+// else none.
+std::optional<FixedShortcut> shortcutToTry(const AppDecision& decision);
 
 // Each hook is called on the main thread from the control that triggers it, once per press; an
 // empty hook does nothing.
@@ -56,6 +67,8 @@ public:
     // The shortcut list, shown once the permission is granted.
     corbel::WelcomeStepDetail& shortcutList() const noexcept { return *shortcutList_; }
     QWidget& shortcutRow(FixedShortcut shortcut) const;
+    // The list's last line: how the panel with every shortcut is reached.
+    corbel::TextLabel& panelLine() const noexcept { return *allShortcuts_; }
 
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }

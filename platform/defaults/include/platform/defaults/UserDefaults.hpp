@@ -48,6 +48,9 @@ public:
     }
     // Removing a missing key is no error.
     void remove(std::string_view key);
+    // Removes every key and writes the empty suite now, as a suite made afresh; answers whether the
+    // file holds it.
+    bool removeAll();
 
     // Every key with its value, ordered by the keys' bytes.
     const PropertyValue::Dictionary& dictionaryRepresentation() const;

@@ -153,6 +153,8 @@ public:
     std::vector<WindowId> viewableWindowsOf(pid_t pid);
     // Whether some client owns the selection named so (such as "_NET_SYSTEM_TRAY_S0").
     bool selectionOwned(const std::string& selection);
+    // The window that owns it; none when nobody does.
+    std::optional<WindowId> selectionOwner(const std::string& selection);
     // The window's parent; none for the root or a window that is gone.
     std::optional<WindowId> parentOf(WindowId window);
     // A viewable window of client's that sits inside a viewable window of host's, such as an icon

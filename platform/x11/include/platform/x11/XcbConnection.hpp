@@ -135,6 +135,8 @@ public:
 
     xcb_connection_t* raw() const { return connection_; }
     xcb_window_t root() const { return screen_->root; }
+    // The number of the connection's screen, which ICCCM's selection names carry ("_S<n>").
+    int screenNumber() const;
     const Atoms& atoms() const { return atoms_; }
     bool broken() const { return xcb_connection_has_error(connection_) != 0; }
     // Whether the server has these extensions. A request of an absent one would close the
