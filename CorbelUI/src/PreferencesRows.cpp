@@ -192,7 +192,7 @@ void PreferencesRow::refresh() {
     note_->setVisible(current.note.has_value());
     static_cast<Stack*>(labels_)->setReading(current.controlIsNamed ? Stack::Reading::hidden
                                                                     : Stack::Reading::children);
-    control_->setAccessibleDescription(current.controlIsNamed && current.note ? *current.note : QString());
+    changeAccessibleDescription(*control_, current.controlIsNamed && current.note ? *current.note : QString());
     box_->invalidate();
     updateGeometry();
 }

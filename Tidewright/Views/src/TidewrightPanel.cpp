@@ -99,6 +99,7 @@ public:
         keys_->setProps(std::move(keys));
         label_ = title + QStringLiteral(", ") + keyText;
         value_ = hasConflict ? unavailable : QString();
+        announceAccessibleChanges();
     }
 
     FixedShortcut shortcut() const noexcept { return shortcut_; }

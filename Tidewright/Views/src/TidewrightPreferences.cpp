@@ -89,6 +89,7 @@ public:
         corbel::TextLabel::Props text = text_->props();
         text.text = state;
         text_->setProps(text);
+        announceAccessibleChanges();
     }
 
     corbel::SymbolView& symbol() const { return *symbol_; }
@@ -110,7 +111,10 @@ class NamedButton final : public corbel::KitButton {
 public:
     using KitButton::KitButton;
 
-    void setReading(QString name) { name_ = std::move(name); }
+    void setReading(QString name) {
+        name_ = std::move(name);
+        announceAccessibleChanges();
+    }
     QString accessibleLabel() const override { return name_.isEmpty() ? KitButton::accessibleLabel() : name_; }
 
 private:
@@ -411,7 +415,7 @@ void TidewrightPreferences::refreshShortcuts() {
         row.setProps({.title = text(shortcutTitle(shortcut)),
                       .note = text(TidewrightCopy::shortcutUnavailable),
                       .controlIsNamed = false});
-        row.control().setAccessibleName(text(shortcutKeyText(shortcut)));
+        corbel::changeAccessibleName(row.control(), text(shortcutKeyText(shortcut)));
         row.setVisible(std::find(ordered.begin(), ordered.end(), shortcut) != ordered.end());
     }
     settingsPath_->setProps({.text = text(TidewrightCopy::shortcutSettingsPath)});

@@ -32,6 +32,7 @@ public:
     void setTexts(QString label, QString value = {}) {
         label_ = std::move(label);
         value_ = std::move(value);
+        announceAccessibleChanges();
     }
 
     bool accessibleCombinesChildren() const override { return reading_ == Reading::combined; }

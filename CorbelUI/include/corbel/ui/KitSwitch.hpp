@@ -39,6 +39,8 @@ public:
     QString accessibleLabel() const override { return props().title; }
     bool accessibleCheckable() const override { return true; }
     bool accessibleChecked() const override { return props().isOn; }
+    bool accessibleActivatable() const override { return true; }
+    void accessibleActivate() override { toggle(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
