@@ -149,6 +149,7 @@ CorbelPanel::CorbelPanel(Props props, CorbelPanelActions actions, std::vector<QW
         }
     });
     header->addWidget(switch_, 0, Qt::AlignVCenter);
+    attachFocusRing(*switch_, KitSwitch::ringShape());
     column_->addLayout(header);
 
     for (QWidget* widget : content) {
@@ -206,6 +207,8 @@ CorbelPanel::CorbelPanel(Props props, CorbelPanelActions actions, std::vector<QW
     placeFooterButtons();
     followNotifier();
     refresh();
+    // As a window of its own: its focus rings wait for a key press while it is open.
+    keyboard_ = new WindowKeyboardUse(*this, nullptr);
 }
 
 CorbelPanel::~CorbelPanel() = default;
