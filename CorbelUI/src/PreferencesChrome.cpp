@@ -3,6 +3,7 @@
 #include "corbel/ui/BrandBackground.hpp"
 #include "corbel/ui/KitEnvironment.hpp"
 #include "corbel/ui/QtWorkarounds.hpp"
+#include "corbel/ui/ReadingOrder.hpp"
 
 #include <QEvent>
 #include <QVBoxLayout>
@@ -34,6 +35,7 @@ PreferencesChrome::PreferencesChrome(CorbelBrand brand, int width, QWidget* cont
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     refreshTint();
+    keepTabOrderInReadingOrder(*this);
 }
 
 PreferencesChrome::~PreferencesChrome() = default;

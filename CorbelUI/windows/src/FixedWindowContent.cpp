@@ -60,6 +60,8 @@ FixedWindowContent::FixedWindowContent(std::unique_ptr<QWidget> content, double 
     scrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scrollArea_->setWidgetResizable(false);
+    // No Tab stop of its own: it has no name to read, and it follows the focus inside it.
+    scrollArea_->setFocusPolicy(Qt::NoFocus);
     scrollArea_->setWidget(content_);
     layout->addWidget(scrollArea_);
     // The content's own layout asks itself for a new layout; a content without one asks its parent,

@@ -8,6 +8,7 @@
 #include "corbel/ui/NoticeCard.hpp"
 #include "corbel/ui/PanelActionRow.hpp"
 #include "corbel/ui/PanelShortcutKeys.hpp"
+#include "corbel/ui/ReadingOrder.hpp"
 #include "tidewright/views/TidewrightBrand.hpp"
 #include "tidewright/views/TidewrightShortcutPresentation.hpp"
 
@@ -289,6 +290,14 @@ void TidewrightPanel::refreshNotices(const QLocale& locale) {
     }
     for (auto it = noticeSlots_.begin(); it != noticeSlots_.end();) {
         if (!shown.contains(it->first)) {
+            // A card that goes with the focus hands it to the control now nearest its place.
+            if (QWidget* focused = window()->focusWidget();
+                focused != nullptr && it->second.card->isAncestorOf(focused)) {
+                it->second.card->hide();
+                if (QWidget* successor = corbel::focusSuccessor(*this, *it->second.card)) {
+                    successor->setFocus(Qt::OtherFocusReason);
+                }
+            }
             delete it->second.card;
             it = noticeSlots_.erase(it);
         } else {

@@ -8,6 +8,7 @@
 #include "corbel/ui/PreferencesRows.hpp"
 #include "corbel/ui/PreferencesStyles.hpp"
 #include "corbel/ui/QtWorkarounds.hpp"
+#include "corbel/ui/ReadingOrder.hpp"
 #include "corbel/ui/SymbolView.hpp"
 #include "corbel/ui/TextLabel.hpp"
 #include "tidewright/views/TidewrightBrand.hpp"
@@ -372,13 +373,24 @@ void TidewrightPreferences::refreshRules() {
         kept.emplace(rule.id, row);
         order.push_back(row);
     }
+    // The focus leaves a removed row for the control that now stands where it stood (the next,
+    // else the one before), never for nothing or a part without a name.
+    QWidget* focused = window()->focusWidget();
+    TidewrightRuleRow* leaving = nullptr;
     for (auto& [id, row] : rules_) {
+        if (focused != nullptr && row->isAncestorOf(focused)) {
+            leaving = row;
+        }
         // The row may be the one whose menu asked for the removal: it goes once that has returned.
         row->hide();
         row->deleteLater();
     }
+    QWidget* successor = leaving != nullptr ? corbel::focusSuccessor(*this, *leaving) : nullptr;
     rules_ = std::move(kept);
     views::placeInOrder(*ruleList_, order);
+    if (successor != nullptr) {
+        successor->setFocus(Qt::OtherFocusReason);
+    }
 
     noRules_->setVisible(rules.empty());
     setStatus(*noRules_, PreferencesStatus::info, text(TidewrightCopy::noRules), text(TidewrightCopy::noRulesNote));
