@@ -174,6 +174,8 @@ void TidewrightAppModel::reconcile() {
         ++generation_;
     }
     services_.hotkeys->apply(first.desiredShortcuts);
+    // Before the decision, so that its observers read the reason with it.
+    shortcutsLeftToScreenReader_.set(services_.hotkeys->leavesShortcutsToScreenReader());
     // The stored decision reflects the registrations that the desired set actually produced.
     decision_.set(decide(summary, permissions));
 
@@ -401,6 +403,11 @@ TidewrightAppModel::observeIssues(std::function<void(const std::vector<Tidewrigh
 platform::Subscription
 TidewrightAppModel::observeWelcomeOpenings(std::function<void(const std::int64_t&)> observer) {
     return welcomeOpenings_.subscribe(std::move(observer));
+}
+
+platform::Subscription
+TidewrightAppModel::observeShortcutsLeftToScreenReader(std::function<void(const bool&)> observer) {
+    return shortcutsLeftToScreenReader_.subscribe(std::move(observer));
 }
 
 } // namespace tidewright

@@ -240,7 +240,9 @@ void TidewrightPanel::refresh() {
 
     refreshNotices(here);
 
-    const QString unavailable = text(TidewrightCopy::shortcutUnavailable, here);
+    const QString unavailable = text(p.shortcutsLeftToScreenReader ? TidewrightCopy::shortcutLeftToScreenReader
+                                                                   : TidewrightCopy::shortcutUnavailable,
+                                     here);
     for (ShortcutRow* row : rows_) {
         const FixedShortcut shortcut = row->shortcut();
         row->setTexts(text(shortcutTitle(shortcut), here), text(shortcutKeyText(shortcut), here),
@@ -252,7 +254,7 @@ void TidewrightPanel::refresh() {
 void TidewrightPanel::refreshNotices(const QLocale& locale) {
     const Props& p = props();
     const std::vector<TidewrightNotice> notices =
-        makeNotices(p.decision.state, p.decision.conflictingShortcuts, p.issues);
+        makeNotices(p.decision.state, p.decision.conflictingShortcuts, p.issues, p.shortcutsLeftToScreenReader);
 
     // Cards are kept by key so that an update leaves hover and focus where they were.
     std::set<NoticeKey> shown;

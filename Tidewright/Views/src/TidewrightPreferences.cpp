@@ -425,7 +425,8 @@ void TidewrightPreferences::refreshShortcuts() {
     for (FixedShortcut shortcut : allFixedShortcuts) {
         corbel::PreferencesRow& row = *shortcutRows_.at(shortcut);
         row.setProps({.title = text(shortcutTitle(shortcut)),
-                      .note = text(TidewrightCopy::shortcutUnavailable),
+                      .note = text(props().shortcutsLeftToScreenReader ? TidewrightCopy::shortcutLeftToScreenReader
+                                                                       : TidewrightCopy::shortcutUnavailable),
                       .controlIsNamed = false});
         corbel::changeAccessibleName(row.control(), text(shortcutKeyText(shortcut)));
         row.setVisible(std::find(ordered.begin(), ordered.end(), shortcut) != ordered.end());

@@ -280,6 +280,12 @@ TEST(TidewrightPreferencesTest, ConflictingShortcutsComeInTheHotKeysOrderWithThe
     EXPECT_EQ(asked, std::vector<TidewrightPresentationAction>{TidewrightPresentationAction::systemSettings});
     EXPECT_EQ(view.shortcutSettingsButton().props().title, en(TidewrightCopy::systemSettings));
 
+    // Left to a screen reader that takes them, not held by another program.
+    props.shortcutsLeftToScreenReader = true;
+    view.setProps(props);
+    EXPECT_EQ(left.props().note, en(TidewrightCopy::shortcutLeftToScreenReader));
+    props.shortcutsLeftToScreenReader = false;
+
     // The conflict resolves: the group goes.
     props.decision = running();
     view.setProps(props);
