@@ -21,7 +21,7 @@ void announce(QAccessibleEvent& event) {
     if (testListener != nullptr) {
         testListener(&event);
     } else {
-        announce(event);
+        QAccessible::updateAccessibility(&event);
     }
 }
 
