@@ -96,9 +96,11 @@ private:
     }
 
     void apply() {
+        // Tab order holds within one window: while the root is not yet placed in its window,
+        // widgets on their way there are left for the next time.
         QList<QWidget*> controls;
         for (QWidget* widget : descendantsInReadingOrder(root_)) {
-            if (takesTab(*widget)) {
+            if (takesTab(*widget) && widget->window() == root_.window()) {
                 controls.append(widget);
             }
         }
@@ -110,12 +112,13 @@ private:
         }
     }
 
-    // Whether the focus chain already visits the controls in this order, one after the other.
+    // Whether the focus chain already visits the controls in this order, one after the other. The
+    // walk stops where it started: a chain that never comes to the next control is not in order.
     static bool inChainOrder(const QList<QWidget*>& controls) {
         QWidget* at = controls.front();
         for (qsizetype i = 1; i < controls.size(); ++i) {
             QWidget* next = at->nextInFocusChain();
-            while (next != controls[i] && !controls.contains(next) && next != controls.front()) {
+            while (next != controls[i] && next != at && !controls.contains(next)) {
                 next = next->nextInFocusChain();
             }
             if (next != controls[i]) {
