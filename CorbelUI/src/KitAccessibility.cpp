@@ -48,6 +48,7 @@ KitAccessibleView::Reading readingOf(const QWidget& widget, const KitAccessibleV
         widget.accessibleDescription().isEmpty() ? reading.value : widget.accessibleDescription();
     reading.checked = view.accessibleChecked();
     reading.selected = view.accessibleSelected();
+    reading.expanded = view.accessibleExpanded();
     return reading;
 }
 
@@ -81,9 +82,15 @@ public:
             state.selectable = true;
             state.selected = true;
         }
-        // Tools say "menu" before the user presses a button that opens one.
+        // Tools say "menu" before the user presses a button that opens one; the Linux bus carries
+        // that as collapsed (closed) and expanded (open).
         if (view_.accessibleRole() == QAccessible::ButtonMenu) {
             state.hasPopup = true;
+        }
+        if (const std::optional<bool> expanded = view_.accessibleExpanded()) {
+            state.expandable = true;
+            state.expanded = *expanded;
+            state.collapsed = !*expanded;
         }
         return state;
     }
@@ -222,10 +229,12 @@ void KitAccessibleView::announceAccessibleChanges() {
         QAccessibleValueChangeEvent event(widget, now.value);
         announce(event);
     }
-    if (now.checked != before.checked || now.selected != before.selected) {
+    if (now.checked != before.checked || now.selected != before.selected || now.expanded != before.expanded) {
         QAccessible::State changed;
         changed.checked = now.checked != before.checked;
         changed.selected = now.selected != before.selected;
+        changed.expanded = now.expanded != before.expanded;
+        changed.collapsed = now.expanded != before.expanded;
         QAccessibleStateChangeEvent event(widget, changed);
         announce(event);
     }
@@ -252,7 +261,25 @@ bool accessiblyVisible(const QWidget& widget) {
         return false;
     }
     const auto* view = dynamic_cast<const KitAccessibleView*>(&widget);
-    return view == nullptr || !view->accessibleHidden();
+    if (view != nullptr && view->accessibleHidden()) {
+        return false;
+    }
+    // A container that only holds others, with nothing in it that tools read (a kit list with no
+    // rows, a plain holder of decoration), is left out: tools would stop on an unnamed filler. A
+    // plain widget with no children at all may draw content of its own, and one that takes the
+    // focus is a control: both stay.
+    if (widget.isWindow() || widget.focusPolicy() != Qt::NoFocus) {
+        return true;
+    }
+    const bool kitContainer = view != nullptr && view->accessibleRole() == QAccessible::Client &&
+                              !view->accessibleCombinesChildren() && view->accessibleLabel().isEmpty();
+    const bool plainHolder = view == nullptr &&
+                             QLatin1String(widget.metaObject()->className()) == QLatin1String("QWidget") &&
+                             !childrenInReadingOrder(widget).isEmpty();
+    if (kitContainer || plainHolder) {
+        return !accessibleChildren(widget).isEmpty();
+    }
+    return true;
 }
 
 QList<QWidget*> accessibleChildren(const QWidget& widget) {

@@ -130,7 +130,13 @@ void KitMenuButton::openMenu(bool activateFirst) {
             });
         }
     }
+    connect(menu_, &QMenu::aboutToHide, this, [this] {
+        menuOpen_ = false;
+        announceAccessibleChanges();
+    });
     menu_->popup(mapToGlobal(QPoint(0, height())));
+    menuOpen_ = true;
+    announceAccessibleChanges();
     if (activateFirst) {
         // The entry under the keyboard from the start, so that it is read out as the menu opens.
         for (QAction* action : menu_->actions()) {

@@ -397,6 +397,7 @@ int PreferencesStatusRow::heightForWidth(int width) const {
 
 void PreferencesStatusRow::propsChanged() {
     refresh();
+    static_cast<Stack*>(texts_)->announceAccessibleChanges(); // the texts read as one element
 }
 
 void PreferencesStatusRow::environmentChanged(KitEnvironmentKey key) {

@@ -49,8 +49,9 @@ struct Heard {
 
     bool operator==(const Heard& other) const {
         return type == other.type && object == other.object &&
-               (type != QAccessible::StateChanged || (changed.checked == other.changed.checked &&
-                                                      changed.selected == other.changed.selected));
+               (type != QAccessible::StateChanged ||
+                (changed.checked == other.changed.checked && changed.selected == other.changed.selected &&
+                 changed.expanded == other.changed.expanded));
     }
 };
 
@@ -156,6 +157,11 @@ TEST_F(KitActionsTest, EveryControlOffersWhatItsRoleDoesAndDoesItUnlessDisabled)
         ASSERT_NE(actions, nullptr);
         EXPECT_EQ(actions->actionNames(), c.actions);
 
+        if (c.role == QAccessible::ButtonMenu) {
+            EXPECT_TRUE(accessible->state().hasPopup) << "says it opens a menu before it is pressed";
+            EXPECT_TRUE(accessible->state().collapsed);
+        }
+        take();
         actions->doAction(c.actions.front());
         EXPECT_EQ(runs, c.role == QAccessible::ButtonMenu ? 0 : 1) << "a menu button opens its menu";
         if (auto* menu = dynamic_cast<KitMenuButton*>(widget.get())) {
@@ -163,10 +169,14 @@ TEST_F(KitActionsTest, EveryControlOffersWhatItsRoleDoesAndDoesItUnlessDisabled)
             EXPECT_TRUE(menu->menu()->isVisible());
             EXPECT_EQ(menu->menu()->activeAction(), menu->menu()->actions().front())
                 << "opened by a tool, the first entry is the active one";
-            EXPECT_TRUE(accessible->state().hasPopup) << "says it opens a menu before it is pressed";
+            EXPECT_TRUE(accessible->state().expanded);
+            QAccessible::State expanded;
+            expanded.expanded = true;
+            EXPECT_EQ(take(), (std::vector<Heard>{{QAccessible::StateChanged, menu, expanded}}));
             menu->menu()->activeAction()->trigger();
             EXPECT_EQ(runs, 1);
             menu->menu()->close();
+            EXPECT_TRUE(accessible->state().collapsed) << "closed again";
         }
 
         runs = 0;

@@ -35,6 +35,10 @@ public:
         announceAccessibleChanges();
     }
 
+    // Combined, it reads as the text it is made of.
+    QAccessible::Role accessibleRole() const override {
+        return reading_ == Reading::combined ? QAccessible::StaticText : QAccessible::Client;
+    }
     bool accessibleCombinesChildren() const override { return reading_ == Reading::combined; }
     bool accessibleHidden() const override { return reading_ == Reading::hidden; }
     QString accessibleLabel() const override { return label_; }

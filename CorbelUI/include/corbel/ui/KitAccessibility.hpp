@@ -33,6 +33,9 @@ public:
     virtual bool accessibleCheckable() const { return false; }
     // The chosen one among its kind (a selected pane in a list).
     virtual bool accessibleSelected() const { return false; }
+    // For a view that opens something (a menu button's menu): whether it is open now; none for
+    // views that open nothing.
+    virtual std::optional<bool> accessibleExpanded() const { return std::nullopt; }
     // Named actions tools offer beside the widget's own ("Remove Files"), and performing one.
     virtual QStringList accessibleActionNames() const { return {}; }
     virtual void accessibleDoAction(const QString& name) { (void)name; }
@@ -43,8 +46,8 @@ public:
     virtual void accessibleActivate() {}
 
     // Tells tools what changed since they last heard of this view: its name, its description (which
-    // a text value stands in for), its value, and its checked and selected states; nothing when
-    // nothing did. Kit views call it after each change of their props; a view that changes what it
+    // a text value stands in for), its value, and its checked, selected and expanded states;
+    // nothing when nothing did. Kit views call it after each change of their props; a view that changes what it
     // reads another way calls it itself.
     void announceAccessibleChanges();
 
@@ -55,6 +58,7 @@ public:
         QString value;
         bool checked = false;
         bool selected = false;
+        std::optional<bool> expanded;
 
         bool operator==(const Reading&) const = default;
     };

@@ -77,6 +77,7 @@ public:
     QString accessibleLabel() const override { return props().title; }
     bool accessibleActivatable() const override { return true; }
     void accessibleActivate() override { openMenu(true); }
+    std::optional<bool> accessibleExpanded() const override { return menuOpen_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -87,6 +88,7 @@ private:
     std::function<void(int)> onSelect_;
     std::function<void(const QString&)> onEntry_;
     QPointer<QMenu> menu_;
+    bool menuOpen_ = false;
 };
 
 // A text as an action or menu text shows it: "&" doubled so that it marks no mnemonic.
