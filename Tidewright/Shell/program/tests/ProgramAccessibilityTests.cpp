@@ -495,14 +495,15 @@ TEST_F(ProgramAccessibilityTest, ThePreferences) {
     EXPECT_EQ(reading(focusAfterKeys("shift+Tab")), QStringLiteral("check box \"Open at login\""));
 
     // A new rule centres. A tool opens its menu: the first entry, Maximize, is read out and
-    // chosen from the keyboard, and the menu's new value is told, once.
+    // chosen from the keyboard, and the menu's new value is told, once; the rest of the window
+    // (the shortcut rows' key caps among it) tells of no change it did not make.
     EXPECT_EQ(atspi->description(*rule), QStringLiteral("Center"));
     atspi->takeEvents();
     ASSERT_TRUE(atspi->doAction(*rule, press));
     EXPECT_EQ(reading(nextFocus()), QStringLiteral("menu item \"Maximize\""));
     key("Return");
     EXPECT_TRUE(poll([&] { return atspi->description(*rule) == QStringLiteral("Maximize"); }));
-    EXPECT_EQ(eventsOf(atspi->takeEvents(), {descriptionEvent}),
+    EXPECT_EQ(eventsOf(atspi->takeEvents(), {descriptionEvent, nameEvent}),
               std::vector<std::string>{"accessible-description button menu \"" + ruleMenu.toStdString() + "\""});
 
     // Removed by the menu's named action while it has the focus: the focus goes to the control now
