@@ -225,7 +225,9 @@ void KitAccessibleView::announceAccessibleChanges() {
         QAccessibleEvent event(widget, QAccessible::DescriptionChanged);
         announce(event);
     }
-    if (now.value != before.value) {
+    // A text value travels as the description; told as a value as well, Qt's Linux bridge only
+    // warns that it has no numeric value to send.
+    if (now.value != before.value && now.description == before.description) {
         QAccessibleValueChangeEvent event(widget, now.value);
         announce(event);
     }

@@ -211,9 +211,8 @@ TEST_F(KitChangeEventsTest, AChangeOfNameValueOrStateIsAnnouncedOnceAndAnUnchang
     checked.checked = true;
     EXPECT_EQ(take(), (std::vector<Heard>{{QAccessible::StateChanged, &control, checked},
                                           {QAccessible::NameChanged, &status, {}},
-                                          {QAccessible::DescriptionChanged, &choice, {}},
-                                          {QAccessible::ValueChanged, &choice, {}}}))
-        << "the menu's choice is its value, which also stands as its description";
+                                          {QAccessible::DescriptionChanged, &choice, {}}}))
+        << "the menu's choice is its value, which stands as its description";
 
     // The same again, and a change tools do not read (the switch's size): nothing.
     control.setProps({.isOn = true, .size = ControlSize::small, .title = u"Open at login"_s});
@@ -223,6 +222,15 @@ TEST_F(KitChangeEventsTest, AChangeOfNameValueOrStateIsAnnouncedOnceAndAnUnchang
 
     control.setProps({.isOn = true, .size = ControlSize::small, .title = u"Start at login"_s});
     EXPECT_EQ(take(), (std::vector<Heard>{{QAccessible::NameChanged, &control, {}}}));
+
+    // A view with a description of its own: a change of its value is told as a value.
+    PanelActionRow row({.title = u"Updates"_s, .brand = brand(), .value = u"On"_s, .hint = u"Checks daily"_s},
+                       nullptr);
+    row.setPerform([] {});
+    QAccessible::queryAccessibleInterface(&row.actionWidget());
+    take();
+    row.setProps({.title = u"Updates"_s, .brand = brand(), .value = u"Off"_s, .hint = u"Checks daily"_s});
+    EXPECT_EQ(take(), (std::vector<Heard>{{QAccessible::ValueChanged, &row.actionWidget(), {}}}));
 
     // Without tools nothing is sent, and a tool that comes later starts from what it reads.
     listenToKitAnnouncementsForTesting(nullptr);
