@@ -114,6 +114,12 @@ void BrandFocusRing::setProps(Props props) {
 }
 
 QRectF BrandFocusRing::ringRect() const {
+    // The frame stands frameMargin outside the control on every side.
+    if (const auto* bounded = dynamic_cast<const FocusRingBounds*>(control_)) {
+        return bounded->focusRingBounds()
+            .translated(frameMargin, frameMargin)
+            .adjusted(-outset, -outset, outset, outset);
+    }
     const qreal inset = frameMargin - outset;
     return QRectF(rect()).adjusted(inset, inset, -inset, -inset);
 }

@@ -14,6 +14,7 @@
 #include "corbel/ui/PanelFooterButton.hpp"
 #include "corbel/ui/PrivacyLine.hpp"
 #include "corbel/ui/QtWorkarounds.hpp"
+#include "corbel/ui/ReadingOrder.hpp"
 #include "corbel/ui/SampleUpdateNotifier.hpp"
 #include "corbel/ui/TextLabel.hpp"
 #include "corbel/ui/UpdateCard.hpp"
@@ -161,6 +162,7 @@ CorbelPanel::CorbelPanel(Props props, CorbelPanelActions actions, std::vector<QW
         }
     });
     header->addWidget(switch_, 0, Qt::AlignVCenter);
+    attachFocusRing(*switch_, KitSwitch::ringShape());
     column_->addLayout(header);
 
     for (QWidget* widget : content) {
@@ -218,6 +220,10 @@ CorbelPanel::CorbelPanel(Props props, CorbelPanelActions actions, std::vector<QW
     placeFooterButtons();
     followNotifier();
     refresh();
+    // As a window of its own: its focus rings wait for a key press while it is open, and Tab
+    // follows what it shows, notices and cards that come later included.
+    keyboard_ = new WindowKeyboardUse(*this, nullptr);
+    keepTabOrderInReadingOrder(*this);
 }
 
 CorbelPanel::~CorbelPanel() = default;

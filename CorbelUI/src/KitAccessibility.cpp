@@ -1,21 +1,55 @@
 #include "corbel/ui/KitAccessibility.hpp"
 
+#include "corbel/ui/ReadingOrder.hpp"
+
 #include <QAccessibleWidget>
 #include <QFocusFrame>
 #include <QWidget>
 
+#include <utility>
+
 namespace corbel {
 namespace {
 
-QList<QWidget*> visibleChildren(const QWidget& widget) {
-    QList<QWidget*> result;
-    for (QObject* object : widget.children()) {
-        auto* child = qobject_cast<QWidget*>(object);
-        if (child != nullptr && !child->isWindow() && accessiblyVisible(*child)) {
-            result.append(child);
-        }
+QAccessible::UpdateHandler testListener = nullptr;
+
+bool toolsListen() {
+    return testListener != nullptr || QAccessible::isActive();
+}
+
+void announce(QAccessibleEvent& event) {
+    if (testListener != nullptr) {
+        testListener(&event);
+    } else {
+        QAccessible::updateAccessibility(&event);
     }
-    return result;
+}
+
+// The actions a view that tools may operate offers first, by its role.
+QStringList activationActions(QAccessible::Role role) {
+    switch (role) {
+    case QAccessible::CheckBox:
+        return {QAccessibleActionInterface::toggleAction()};
+    case QAccessible::ButtonMenu:
+        return {QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::showMenuAction()};
+    default:
+        return {QAccessibleActionInterface::pressAction()};
+    }
+}
+
+// The reading of a kit view as its interface answers it.
+KitAccessibleView::Reading readingOf(const QWidget& widget, const KitAccessibleView& view) {
+    KitAccessibleView::Reading reading;
+    reading.name = widget.accessibleName().isEmpty() ? view.accessibleLabel() : widget.accessibleName();
+    reading.value = view.accessibleValue();
+    // The Linux bus carries a value only for numeric views: a text value (a row's "unavailable")
+    // would never reach a screen reader, so it also stands as the description.
+    reading.description =
+        widget.accessibleDescription().isEmpty() ? reading.value : widget.accessibleDescription();
+    reading.checked = view.accessibleChecked();
+    reading.selected = view.accessibleSelected();
+    reading.expanded = view.accessibleExpanded();
+    return reading;
 }
 
 class KitAccessibleInterface : public QAccessibleWidget {
@@ -26,18 +60,18 @@ public:
     QAccessible::Role role() const override { return view_.accessibleRole(); }
 
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
-            return view_.accessibleLabel();
+        const KitAccessibleView::Reading reading = readingOf(*widget(), view_);
+        switch (t) {
+        case QAccessible::Name:
+            // A window without a name of its own is named by its title, as Qt names windows.
+            return reading.name.isEmpty() && widget()->isWindow() ? QAccessibleWidget::text(t) : reading.name;
+        case QAccessible::Value:
+            return reading.value;
+        case QAccessible::Description:
+            return reading.description;
+        default:
+            return QAccessibleWidget::text(t);
         }
-        if (t == QAccessible::Value) {
-            return view_.accessibleValue();
-        }
-        // The Linux bus carries a value only for numeric views: a text value (a row's
-        // "unavailable") would never reach a screen reader, so it also stands as the description.
-        if (t == QAccessible::Description && widget()->accessibleDescription().isEmpty()) {
-            return view_.accessibleValue();
-        }
-        return QAccessibleWidget::text(t);
     }
 
     QAccessible::State state() const override {
@@ -48,18 +82,28 @@ public:
             state.selectable = true;
             state.selected = true;
         }
+        // Tools say "menu" before the user presses a button that opens one; the Linux bus carries
+        // that as collapsed (closed) and expanded (open).
+        if (view_.accessibleRole() == QAccessible::ButtonMenu) {
+            state.hasPopup = true;
+        }
+        if (const std::optional<bool> expanded = view_.accessibleExpanded()) {
+            state.expandable = true;
+            state.expanded = *expanded;
+            state.collapsed = !*expanded;
+        }
         return state;
     }
 
     int childCount() const override {
-        return view_.accessibleCombinesChildren() ? 0 : static_cast<int>(visibleChildren(*widget()).size());
+        return view_.accessibleCombinesChildren() ? 0 : static_cast<int>(accessibleChildren(*widget()).size());
     }
 
     QAccessibleInterface* child(int index) const override {
         if (view_.accessibleCombinesChildren()) {
             return nullptr;
         }
-        const QList<QWidget*> children = visibleChildren(*widget());
+        const QList<QWidget*> children = accessibleChildren(*widget());
         return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children[index])
                                                      : nullptr;
     }
@@ -68,14 +112,25 @@ public:
         if (view_.accessibleCombinesChildren() || child == nullptr) {
             return -1;
         }
-        return static_cast<int>(visibleChildren(*widget()).indexOf(qobject_cast<QWidget*>(child->object())));
+        return static_cast<int>(accessibleChildren(*widget()).indexOf(qobject_cast<QWidget*>(child->object())));
     }
 
     QStringList actionNames() const override {
-        return QAccessibleWidget::actionNames() + view_.accessibleActionNames();
+        QStringList names;
+        if (view_.accessibleActivatable()) {
+            names += activationActions(view_.accessibleRole());
+        }
+        return names + QAccessibleWidget::actionNames() + view_.accessibleActionNames();
     }
 
     void doAction(const QString& name) override {
+        if (view_.accessibleActivatable() && activationActions(view_.accessibleRole()).contains(name)) {
+            // As a click on a disabled control: nothing.
+            if (widget()->isEnabled()) {
+                view_.accessibleActivate();
+            }
+            return;
+        }
         if (view_.accessibleActionNames().contains(name)) {
             view_.accessibleDoAction(name);
             return;
@@ -87,13 +142,42 @@ private:
     KitAccessibleView& view_;
 };
 
-QAccessibleInterface* kitInterfaceFactory(const QString&, QObject* object) {
+// A plain widget that only holds others: read through, without the decoration among its children;
+// one that is a window of its own reads as a window.
+class ContainerInterface : public QAccessibleWidget {
+public:
+    explicit ContainerInterface(QWidget* widget)
+        : QAccessibleWidget(widget, widget->isWindow() ? QAccessible::Window : QAccessible::Client) {}
+
+    int childCount() const override { return static_cast<int>(accessibleChildren(*widget()).size()); }
+
+    QAccessibleInterface* child(int index) const override {
+        const QList<QWidget*> children = accessibleChildren(*widget());
+        return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children[index])
+                                                     : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child == nullptr
+                   ? -1
+                   : static_cast<int>(accessibleChildren(*widget()).indexOf(qobject_cast<QWidget*>(child->object())));
+    }
+};
+
+QAccessibleInterface* kitInterfaceFactory(const QString& className, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (widget == nullptr) {
         return nullptr;
     }
     if (auto* view = dynamic_cast<KitAccessibleView*>(widget)) {
+        view->rememberAccessibleReading();
         return new KitAccessibleInterface(widget, *view);
+    }
+    // Only widgets that are plain QWidgets to Qt's type system (no class of their own that Qt could
+    // know, such as a tray icon's window): Qt would read them as unnamed fillers with every child.
+    if (className == QLatin1String("QWidget") &&
+        QLatin1String(widget->metaObject()->className()) == QLatin1String("QWidget")) {
+        return new ContainerInterface(widget);
     }
     return nullptr;
 }
@@ -110,12 +194,104 @@ KitAccessibleView::KitAccessibleView() {
 
 KitAccessibleView::~KitAccessibleView() = default;
 
+void KitAccessibleView::rememberAccessibleReading() {
+    if (const auto* widget = dynamic_cast<const QWidget*>(this)) {
+        heard_ = readingOf(*widget, *this);
+    }
+}
+
+void KitAccessibleView::announceAccessibleChanges() {
+    auto* widget = dynamic_cast<QWidget*>(this);
+    if (widget == nullptr) {
+        return;
+    }
+    if (!toolsListen()) {
+        // Nobody listens; whoever comes later reads the view afresh.
+        heard_.reset();
+        return;
+    }
+    const Reading now = readingOf(*widget, *this);
+    if (!heard_) {
+        // No tool has read the view yet: there is nothing to correct.
+        heard_ = now;
+        return;
+    }
+    const Reading before = *std::exchange(heard_, now);
+    if (now.name != before.name) {
+        QAccessibleEvent event(widget, QAccessible::NameChanged);
+        announce(event);
+    }
+    if (now.description != before.description) {
+        QAccessibleEvent event(widget, QAccessible::DescriptionChanged);
+        announce(event);
+    }
+    // A text value travels as the description; told as a value as well, Qt's Linux bridge only
+    // warns that it has no numeric value to send.
+    if (now.value != before.value && now.description == before.description) {
+        QAccessibleValueChangeEvent event(widget, now.value);
+        announce(event);
+    }
+    if (now.checked != before.checked || now.selected != before.selected || now.expanded != before.expanded) {
+        QAccessible::State changed;
+        changed.checked = now.checked != before.checked;
+        changed.selected = now.selected != before.selected;
+        changed.expanded = now.expanded != before.expanded;
+        changed.collapsed = now.expanded != before.expanded;
+        QAccessibleStateChangeEvent event(widget, changed);
+        announce(event);
+    }
+}
+
+void listenToKitAnnouncementsForTesting(QAccessible::UpdateHandler handler) {
+    testListener = handler;
+}
+
+void changeAccessibleName(QWidget& widget, const QString& name) {
+    if (widget.accessibleName() != name) {
+        widget.setAccessibleName(name);
+    }
+}
+
+void changeAccessibleDescription(QWidget& widget, const QString& description) {
+    if (widget.accessibleDescription() != description) {
+        widget.setAccessibleDescription(description);
+    }
+}
+
 bool accessiblyVisible(const QWidget& widget) {
     if (qobject_cast<const QFocusFrame*>(&widget) != nullptr) {
         return false;
     }
     const auto* view = dynamic_cast<const KitAccessibleView*>(&widget);
-    return view == nullptr || !view->accessibleHidden();
+    if (view != nullptr && view->accessibleHidden()) {
+        return false;
+    }
+    // A container that only holds others, with nothing in it that tools read (a kit list with no
+    // rows, a plain holder of decoration), is left out: tools would stop on an unnamed filler. A
+    // plain widget with no children at all may draw content of its own, and one that takes the
+    // focus is a control: both stay.
+    if (widget.isWindow() || widget.focusPolicy() != Qt::NoFocus) {
+        return true;
+    }
+    const bool kitContainer = view != nullptr && view->accessibleRole() == QAccessible::Client &&
+                              !view->accessibleCombinesChildren() && view->accessibleLabel().isEmpty();
+    const bool plainHolder = view == nullptr &&
+                             QLatin1String(widget.metaObject()->className()) == QLatin1String("QWidget") &&
+                             !childrenInReadingOrder(widget).isEmpty();
+    if (kitContainer || plainHolder) {
+        return !accessibleChildren(widget).isEmpty();
+    }
+    return true;
+}
+
+QList<QWidget*> accessibleChildren(const QWidget& widget) {
+    QList<QWidget*> result;
+    for (QWidget* child : childrenInReadingOrder(widget)) {
+        if (accessiblyVisible(*child)) {
+            result.append(child);
+        }
+    }
+    return result;
 }
 
 } // namespace corbel

@@ -241,6 +241,12 @@ void KitButton::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+void KitButton::accessibleActivate() {
+    if (action_) {
+        action_();
+    }
+}
+
 void KitButton::enterEvent(QEnterEvent*) {
     hovered_ = true;
     update();

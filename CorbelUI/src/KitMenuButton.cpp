@@ -99,7 +99,7 @@ int KitMenuButton::heightForWidth(int width) const {
     return hint.height() + static_cast<int>(std::ceil((lines - 1) * fm.lineSpacing()));
 }
 
-void KitMenuButton::openMenu() {
+void KitMenuButton::openMenu(bool activateFirst) {
     delete menu_.data();
     menu_ = new QMenu(this);
     auto* group = new QActionGroup(menu_);
@@ -130,7 +130,22 @@ void KitMenuButton::openMenu() {
             });
         }
     }
+    connect(menu_, &QMenu::aboutToHide, this, [this] {
+        menuOpen_ = false;
+        announceAccessibleChanges();
+    });
     menu_->popup(mapToGlobal(QPoint(0, height())));
+    menuOpen_ = true;
+    announceAccessibleChanges();
+    if (activateFirst) {
+        // The entry under the keyboard from the start, so that it is read out as the menu opens.
+        for (QAction* action : menu_->actions()) {
+            if (!action->isSeparator() && action->isEnabled()) {
+                menu_->setActiveAction(action);
+                break;
+            }
+        }
+    }
 }
 
 void KitMenuButton::paintEvent(QPaintEvent*) {
@@ -188,7 +203,7 @@ void KitMenuButton::mouseReleaseEvent(QMouseEvent* event) {
 
 void KitMenuButton::keyPressEvent(QKeyEvent* event) {
     if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Down) && !event->isAutoRepeat()) {
-        openMenu();
+        openMenu(true);
         return;
     }
     QWidget::keyPressEvent(event);

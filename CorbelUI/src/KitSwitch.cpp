@@ -36,6 +36,11 @@ void KitSwitch::toggle() {
     }
 }
 
+QRectF KitSwitch::trackRect() const {
+    const QSizeF track = sizeHint();
+    return {QPointF((width() - track.width()) / 2, (height() - track.height()) / 2), track};
+}
+
 void KitSwitch::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -43,8 +48,7 @@ void KitSwitch::paintEvent(QPaintEvent*) {
         painter.setOpacity(0.4);
     }
     const ColorScheme scheme = schemeOf(palette());
-    const QSizeF track = sizeHint();
-    const QRectF trackRect(QPointF((width() - track.width()) / 2, (height() - track.height()) / 2), track);
+    const QRectF trackRect = this->trackRect();
     const qreal radius = trackRect.height() / 2;
     QColor off = systemColor(SystemColor::label, scheme);
     off.setAlphaF(scheme == ColorScheme::dark ? 0.2F : 0.12F);

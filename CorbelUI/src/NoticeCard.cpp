@@ -55,6 +55,12 @@ NoticeCard::NoticeCard(Props props, std::vector<QWidget*> actions, QWidget* pare
         }
         buttons->addStretch();
         column->addLayout(buttons);
+        // Placed, so in the card: a ring lives beside its control.
+        for (QWidget* action : actions) {
+            if (auto* button = dynamic_cast<KitButton*>(action)) {
+                attachFocusRing(*button, button->ringShape());
+            }
+        }
     }
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);

@@ -37,6 +37,8 @@ public:
         return row_.hasAction() ? row_.props().value.value_or(QString()) : QString();
     }
     bool accessibleCombinesChildren() const override { return true; }
+    bool accessibleActivatable() const override { return row_.hasAction(); }
+    void accessibleActivate() override { row_.run(); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -246,10 +248,11 @@ void PanelActionRow::refresh() {
     }
     const bool button = hasAction();
     action_->setEnabled(!(button && p.isDisabled));
-    action_->setAccessibleDescription(button ? p.hint.value_or(QString()) : QString());
+    changeAccessibleDescription(*action_, button ? p.hint.value_or(QString()) : QString());
     updateGeometry();
     action_->update();
     update();
+    action_->announceAccessibleChanges(); // its name and value come from the row's props
 }
 
 bool PanelActionRow::eventFilter(QObject* watched, QEvent* event) {

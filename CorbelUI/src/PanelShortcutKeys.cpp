@@ -106,7 +106,7 @@ void PanelShortcutKeys::refresh() {
     setFocusPolicy(button ? Qt::StrongFocus : Qt::NoFocus);
     // Rich text made from the plain text, so that "<b>" or "&" in a help text shows as written.
     setToolTip(button ? Qt::convertFromPlainText(p.editor->help, Qt::WhiteSpaceNormal) : QString());
-    setAccessibleDescription(button ? p.editor->hint : QString());
+    changeAccessibleDescription(*this, button ? p.editor->hint : QString());
     // An edit button is disabled; read-only keys only fade.
     setEnabled(!(button && p.isDisabled));
     if (!button && p.isDisabled) {

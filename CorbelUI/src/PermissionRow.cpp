@@ -52,6 +52,7 @@ PermissionRow::PermissionRow(Props props, QWidget* parent) : KitView(std::move(p
         }
     });
     buttonRow->addWidget(button_);
+    attachFocusRing(*button_, button_->ringShape());
     buttonRow->addStretch();
     column->addWidget(buttonBox_);
     row->addWidget(texts, 1);

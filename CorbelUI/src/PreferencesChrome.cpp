@@ -3,6 +3,7 @@
 #include "corbel/ui/BrandBackground.hpp"
 #include "corbel/ui/KitEnvironment.hpp"
 #include "corbel/ui/QtWorkarounds.hpp"
+#include "corbel/ui/ReadingOrder.hpp"
 
 #include <QEvent>
 #include <QVBoxLayout>
@@ -18,16 +19,12 @@ public:
     bool accessibleHidden() const override { return true; }
 };
 
-KeyboardUseMonitor monitorOver(LocalKeyDownMonitoring* keys) {
-    return keys != nullptr ? KeyboardUseMonitor(*keys) : KeyboardUseMonitor();
-}
-
 } // namespace
 
 PreferencesChrome::PreferencesChrome(CorbelBrand brand, int width, QWidget* content, QWidget* parent,
                                      LocalKeyDownMonitoring* keys)
     : QWidget(parent), brand_(std::move(brand)), width_(width),
-      content_(content != nullptr ? content : new QWidget), keys_(monitorOver(keys)) {
+      content_(content != nullptr ? content : new QWidget), keyboard_(new WindowKeyboardUse(*this, keys)) {
     background_ = new ChromeBackground({.brand = brand_.color()}, this);
     auto* frame = new QVBoxLayout(this);
     frame->setContentsMargins(sidePadding, topPadding, sidePadding, sidePadding);
@@ -38,12 +35,10 @@ PreferencesChrome::PreferencesChrome(CorbelBrand brand, int width, QWidget* cont
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     refreshTint();
-    setKeyboardUsed(false);
+    keepTabOrderInReadingOrder(*this);
 }
 
-PreferencesChrome::~PreferencesChrome() {
-    keys_.stop(); // the handler refers to this chrome
-}
+PreferencesChrome::~PreferencesChrome() = default;
 
 QSize PreferencesChrome::sizeHint() const {
     return {width_, heightForWidth(width_)};
@@ -54,47 +49,8 @@ int PreferencesChrome::heightForWidth(int) const {
     return frame.hasHeightForWidth() ? frame.totalHeightForWidth(width_) : frame.totalSizeHint().height();
 }
 
-void PreferencesChrome::startKeys() {
-    keys_.start([this](QEvent&) {
-        // Every time, also when already set, and the press goes on as it came.
-        setKeyboardUsed(true);
-        return KeyDelivery::deliver;
-    });
-}
-
-void PreferencesChrome::setKeyboardUsed(bool used) {
-    session_.keyboardUsed = used;
-    KitEnvironment::of(*this).setKeyboardUsed(session_.keyboardUsed);
-}
-
-void PreferencesChrome::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    appearsActive_ = isActiveWindow();
-    if (*appearsActive_) {
-        startKeys();
-    }
-}
-
-void PreferencesChrome::hideEvent(QHideEvent* event) {
-    keys_.stop();
-    appearsActive_.reset();
-    QWidget::hideEvent(event);
-}
-
 void PreferencesChrome::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && appearsActive_) {
-        const bool active = isActiveWindow();
-        if (active != *appearsActive_) {
-            appearsActive_ = active;
-            if (active) {
-                // Coming back to the window starts over: rings wait for the next key press.
-                setKeyboardUsed(false);
-                startKeys();
-            } else {
-                keys_.stop();
-            }
-        }
-    } else if (event->type() == QEvent::PaletteChange) {
+    if (event->type() == QEvent::PaletteChange) {
         refreshTint();
     }
     QWidget::changeEvent(event);

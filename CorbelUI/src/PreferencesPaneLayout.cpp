@@ -64,6 +64,7 @@ void PaneRow::setPane(const PaneEntry& pane) {
     symbol.name = pane.symbol;
     symbol_->setProps(symbol);
     refresh();
+    announceAccessibleChanges();
 }
 
 void PaneRow::refresh() {

@@ -32,6 +32,10 @@ public:
     void setReading(Reading reading) { reading_ = reading; }
     void setLabel(std::function<QString()> label) { label_ = std::move(label); }
 
+    // Combined, it reads as the text it is made of.
+    QAccessible::Role accessibleRole() const override {
+        return reading_ == Reading::combined ? QAccessible::StaticText : QAccessible::Client;
+    }
     bool accessibleCombinesChildren() const override { return reading_ == Reading::combined; }
     bool accessibleHidden() const override { return reading_ == Reading::hidden; }
     QString accessibleLabel() const override { return label_ ? label_() : QString(); }

@@ -294,7 +294,7 @@ void PreferencesRow::refresh() {
     note_->setVisible(current.note.has_value());
     static_cast<Stack*>(labels_)->setReading(current.controlIsNamed ? Stack::Reading::hidden
                                                                     : Stack::Reading::children);
-    control_->setAccessibleDescription(current.controlIsNamed && current.note ? *current.note : QString());
+    changeAccessibleDescription(*control_, current.controlIsNamed && current.note ? *current.note : QString());
     box_->invalidate();
     updateGeometry();
 }
@@ -499,6 +499,7 @@ int PreferencesStatusRow::heightForWidth(int width) const {
 
 void PreferencesStatusRow::propsChanged() {
     refresh();
+    static_cast<Stack*>(texts_)->announceAccessibleChanges(); // the texts read as one element
 }
 
 void PreferencesStatusRow::environmentChanged(KitEnvironmentKey key) {

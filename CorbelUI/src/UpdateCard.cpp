@@ -66,6 +66,8 @@ UpdateCard::UpdateCard(Props props, QWidget* parent)
     });
     buttons->addWidget(download_, 0, Qt::AlignVCenter);
     buttons->addWidget(notNow_, 0, Qt::AlignVCenter);
+    attachFocusRing(*download_, download_->ringShape());
+    attachFocusRing(*notNow_, notNow_->ringShape());
     buttons->addStretch();
     column->addLayout(buttons);
 

@@ -164,6 +164,8 @@ WelcomeStepsLayout::WelcomeStepsLayout(Props props, CorbelBrand brand, std::vect
     scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroller_->setWidgetResizable(false);
+    // No Tab stop of its own: it has no name to read, and it follows the focus inside it.
+    scroller_->setFocusPolicy(Qt::NoFocus);
     scroller_->setWidget(stepPart_);
     scroller_->viewport()->setAutoFillBackground(false);
     stepPart_->setAutoFillBackground(false);

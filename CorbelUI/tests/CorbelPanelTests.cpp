@@ -5,6 +5,7 @@
 
 #include "KitViewTesting.hpp"
 #include "corbel/ui/BrandBackground.hpp"
+#include "corbel/ui/BrandFocus.hpp"
 #include "corbel/ui/BrandPalette.hpp"
 #include "corbel/ui/Cards.hpp"
 #include "corbel/ui/KitButton.hpp"
@@ -25,6 +26,7 @@
 #include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -409,6 +411,53 @@ TEST(CorbelPanelTest, PreferencesFocusIsReportedAndLostWhenThePanelCloses) {
     focus.clear();
     panel.hide();
     EXPECT_EQ(focus, std::vector<bool>{false}) << "closing tells it even without focus";
+}
+
+// The panel is a popup of its own: its rings wait for the first key press while it is open, and Tab
+// walks its controls as they stand, a button that comes later in the content included.
+TEST(CorbelPanelTest, InItsPopupTheFirstTabShowsTheRingAndTabFollowsThePanelsOrder) {
+    TemporaryLoginItem login;
+    QWidget popup(nullptr, Qt::Popup);
+    auto* content = new QWidget;
+    auto* contentColumn = new QVBoxLayout(content);
+    auto* panel = new CorbelPanel(panelProps(), {.showPreferences = [] {}}, {content}, &popup, noArguments);
+    (new QVBoxLayout(&popup))->addWidget(panel);
+    // Made after the footer, placed above it: a notice's button, say.
+    auto* later = new KitButton({.title = u"Show shortcuts"_s});
+    contentColumn->addWidget(later);
+    popup.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
+    QCoreApplication::sendPostedEvents();
+
+    KitSwitch* toggle = descendantsOf<KitSwitch>(*panel).front();
+    const std::vector<PanelFooterButton*> footer = descendantsOf<PanelFooterButton>(*panel);
+    const auto named = [&](const QString& symbol) {
+        return *std::find_if(footer.begin(), footer.end(),
+                             [&](PanelFooterButton* button) { return button->props().symbol == symbol; });
+    };
+    const std::vector<QWidget*> order{toggle, later, named(u"gearshape"_s), named(u"questionmark.circle"_s),
+                                      named(u"power"_s)};
+    EXPECT_FALSE(panel->session().keyboardUsed);
+    std::vector<QWidget*> walked;
+    for (std::size_t i = 0; i < order.size() + 1; ++i) {
+        QTest::keyClick(popup.windowHandle(), Qt::Key_Tab);
+        walked.push_back(QApplication::focusWidget());
+    }
+    EXPECT_TRUE(panel->session().keyboardUsed);
+    std::vector<QWidget*> expected = order;
+    expected.push_back(order.front());
+    EXPECT_EQ(walked, expected) << "switch, the content, Preferences, Getting Started, Quit, and round";
+    // A ring shown rises to the window, above the controls.
+    const std::vector<BrandFocusRing*> rings = descendantsOf<BrandFocusRing>(popup);
+    EXPECT_EQ(std::count_if(rings.begin(), rings.end(), [](BrandFocusRing* ring) { return ring->props().isOn; }),
+              1);
+    EXPECT_TRUE(std::any_of(rings.begin(), rings.end(), [&](BrandFocusRing* ring) {
+        return ring->props().isOn && ring->widget() == toggle;
+    })) << "the ring is around the focused switch";
+
+    popup.hide();
+    popup.show();
+    EXPECT_FALSE(panel->session().keyboardUsed) << "opened again: no ring until a key is pressed";
 }
 
 class CorbelPanelLook : public ::testing::TestWithParam<std::tuple<ColorScheme, bool>> {};

@@ -18,6 +18,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -127,6 +128,37 @@ TEST(PreferencesChromeTest, MonitorsKeysOnlyWhileShownAndActiveAndStartsOverOnRe
     EXPECT_FALSE(keys.installed());
     window.reset();
     EXPECT_EQ(keys.added, keys.removed) << "nothing left installed";
+}
+
+// As in a fixed window: the chrome sits in a scroll area of another window, which is the one that
+// becomes active; Qt tells the widgets inside of that, not of an activation change.
+TEST(PreferencesChromeTest, FollowsTheActivationOfTheWindowItSitsIn) {
+    RecordingMonitors keys;
+    QWidget other;
+    other.resize(100, 100);
+    QWidget window;
+    auto* scroller = new QScrollArea(&window);
+    auto* chrome = new PreferencesChrome(brand(), 560, new Block({10, 10}), nullptr, &keys);
+    scroller->setWidget(chrome);
+    (new QVBoxLayout(&window))->addWidget(scroller);
+
+    other.show();
+    QApplication::setActiveWindow(&other);
+    window.show();
+    EXPECT_EQ(keys.added, 0);
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(keys.installed()) << "the window it sits in is active";
+    keys.press();
+    EXPECT_TRUE(chrome->session().keyboardUsed);
+    EXPECT_TRUE(KitEnvironment::values(chrome->content()).keyboardUsed);
+
+    QApplication::setActiveWindow(&other);
+    EXPECT_FALSE(keys.installed());
+    QApplication::setActiveWindow(&window);
+    EXPECT_TRUE(keys.installed());
+    EXPECT_FALSE(chrome->session().keyboardUsed) << "back: rings wait for the next key press";
+    window.hide();
+    EXPECT_FALSE(keys.installed());
 }
 
 // A mouse-only user never sees a ring; one key press in the active window shows it around the

@@ -280,6 +280,18 @@
         <translation>Solange ein Bildschirmleser läuft, überlässt Tidewright ihm diese Tasten.</translation>
     </message>
     <message>
+        <source>tidewright.screenReaderTitle</source>
+        <translation>Tastenkürzel dem Bildschirmleser überlassen</translation>
+    </message>
+    <message>
+        <source>tidewright.screenReaderNote</source>
+        <translation>Der laufende Bildschirmleser verwendet Strg und Alt selbst, deshalb überlässt Tidewright ihm diese Tastenkürzel, bis er endet.</translation>
+    </message>
+    <message>
+        <source>tidewright.shortcutLeftToScreenReader</source>
+        <translation>Nicht verfügbar: Der Bildschirmleser verwendet dieses Tastenkürzel</translation>
+    </message>
+    <message>
         <source>tidewright.settingsIssue</source>
         <translation>Die Desktop-Einstellungen ließen sich nicht öffnen</translation>
     </message>

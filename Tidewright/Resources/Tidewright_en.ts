@@ -280,6 +280,18 @@
         <translation>While a screen reader runs, Tidewright leaves these keys to it.</translation>
     </message>
     <message>
+        <source>tidewright.screenReaderTitle</source>
+        <translation>Shortcuts left to the screen reader</translation>
+    </message>
+    <message>
+        <source>tidewright.screenReaderNote</source>
+        <translation>The screen reader that is running uses Control and Alt for itself, so Tidewright leaves these shortcuts to it until it stops.</translation>
+    </message>
+    <message>
+        <source>tidewright.shortcutLeftToScreenReader</source>
+        <translation>Unavailable: the screen reader uses this shortcut</translation>
+    </message>
+    <message>
         <source>tidewright.settingsIssue</source>
         <translation>Couldn’t open the desktop settings</translation>
     </message>

@@ -1,5 +1,6 @@
 #include "FixedWindowContent.hpp"
 
+#include "corbel/ui/KitAccessibility.hpp"
 #include "corbel/ui/KitColors.hpp"
 #include "corbel/ui/KitEnvironment.hpp"
 #include "corbel/ui/QtWorkarounds.hpp"
@@ -18,14 +19,15 @@ namespace corbel {
 
 // The line above the scroll area: the content's own top row while nothing is scrolled under it, so
 // that it is not seen, and the separator over that as the content scrolls. It takes no mouse input
-// and is not an accessible element.
-class FixedWindowContent::Edge final : public QWidget {
+// and tools never see it: it is decoration.
+class FixedWindowContent::Edge final : public QWidget, public KitAccessibleView {
 public:
     Edge(FixedWindowContent& owner, QWidget& content) : QWidget(&owner), owner_(owner), content_(content) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFixedHeight(edgeHeight);
-        setAccessibleName(QString());
     }
+
+    bool accessibleHidden() const override { return true; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -65,6 +67,8 @@ FixedWindowContent::FixedWindowContent(std::unique_ptr<QWidget> content, double 
     scrollArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scrollArea_->setWidgetResizable(false);
+    // No Tab stop of its own: it has no name to read, and it follows the focus inside it.
+    scrollArea_->setFocusPolicy(Qt::NoFocus);
     scrollArea_->setWidget(content_);
     edge_ = new Edge(*this, *content_);
     layout->addWidget(edge_);

@@ -21,6 +21,7 @@ TidewrightPanelHost::TidewrightPanelHost(const std::shared_ptr<TidewrightAppMode
     subscriptions_.push_back(model->observePreferences([this](const auto&) { update(); }));
     subscriptions_.push_back(model->observeDecision([this](const auto&) { update(); }));
     subscriptions_.push_back(model->observeIssues([this](const auto&) { update(); }));
+    subscriptions_.push_back(model->observeShortcutsLeftToScreenReader([this](const auto&) { update(); }));
 }
 
 TidewrightPanelHost::~TidewrightPanelHost() = default;
@@ -30,6 +31,7 @@ TidewrightPanelProps TidewrightPanelHost::props(TidewrightAppModel& model) {
         .isEnabled = model.preferences().operationEnabled(),
         .decision = model.decision(),
         .issues = model.issues(),
+        .shortcutsLeftToScreenReader = model.shortcutsLeftToScreenReader(),
     };
 }
 

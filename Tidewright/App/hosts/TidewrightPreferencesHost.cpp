@@ -19,6 +19,7 @@ TidewrightPreferencesHost::TidewrightPreferencesHost(const std::shared_ptr<Tidew
     subscriptions_.push_back(model->observePermissions([changed](const auto&) { changed(); }));
     subscriptions_.push_back(model->observeDecision([changed](const auto&) { changed(); }));
     subscriptions_.push_back(model->observeIssues([changed](const auto&) { changed(); }));
+    subscriptions_.push_back(model->observeShortcutsLeftToScreenReader([changed](const auto&) { changed(); }));
     subscriptions_.push_back(model->openingRules().observeLists(changed));
     subscriptions_.push_back(model->openAtLogin().observeState([changed](const auto&) { changed(); }));
 }
@@ -33,6 +34,7 @@ TidewrightPreferencesProps TidewrightPreferencesHost::props(TidewrightAppModel& 
         .permissions = model.permissions(),
         .decision = model.decision(),
         .issues = model.issues(),
+        .shortcutsLeftToScreenReader = model.shortcutsLeftToScreenReader(),
     };
 }
 

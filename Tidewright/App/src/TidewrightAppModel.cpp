@@ -174,6 +174,8 @@ void TidewrightAppModel::reconcile() {
         ++generation_;
     }
     services_.hotkeys->apply(first.desiredShortcuts);
+    // Before the decision, so that its observers read the reason with it.
+    shortcutsLeftToScreenReader_.set(services_.hotkeys->leavesShortcutsToScreenReader());
     // The stored decision reflects the registrations that the desired set actually produced.
     decision_.set(decide(summary, permissions));
 
@@ -409,6 +411,11 @@ void TidewrightAppModel::trayChanged(bool shown) {
 
 platform::Subscription TidewrightAppModel::observeTrayShown(std::function<void(const bool&)> observer) {
     return trayShown_.subscribe(std::move(observer));
+}
+
+platform::Subscription
+TidewrightAppModel::observeShortcutsLeftToScreenReader(std::function<void(const bool&)> observer) {
+    return shortcutsLeftToScreenReader_.subscribe(std::move(observer));
 }
 
 } // namespace tidewright

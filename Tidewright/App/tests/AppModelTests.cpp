@@ -354,6 +354,22 @@ TEST(AppModelReconcile, TheStoredDecisionReflectsTheRegistrationsTheDesiredSetPr
     h.hotkeys->onChange();
     EXPECT_EQ(h.model->generation(), generation + 1);
     EXPECT_EQ(h.model->decision().usableShortcuts, allShortcuts);
+    EXPECT_FALSE(h.model->shortcutsLeftToScreenReader());
+
+    // A reader that takes the keys: every one is conflicting, and the model says whose they are
+    // before the decision's observers hear of it.
+    bool heardWithDecision = false;
+    auto token = h.model->observeDecision([&](const AppDecision&) {
+        heardWithDecision = h.model->shortcutsLeftToScreenReader();
+    });
+    h.hotkeys->screenReader = true;
+    h.hotkeys->onChange();
+    EXPECT_EQ(h.model->decision().conflictingShortcuts, allShortcuts);
+    EXPECT_TRUE(h.model->shortcutsLeftToScreenReader());
+    EXPECT_TRUE(heardWithDecision);
+    h.hotkeys->screenReader = false;
+    h.hotkeys->onChange();
+    EXPECT_FALSE(h.model->shortcutsLeftToScreenReader());
 }
 
 TEST(AppModelReconcile, DoesNothingWhileStopped) {

@@ -146,13 +146,14 @@ class FakeHotkeys final : public HotkeyServiceDriving {
 public:
     explicit FakeHotkeys(CallLog& log) : log_(log) {}
     const Registrations& registrations() const override { return current; }
+    bool leavesShortcutsToScreenReader() const override { return screenReader; }
     void apply(const std::unordered_set<FixedShortcut>& desired) override {
         log_.push_back("hotkeys.apply(" + std::to_string(desired.size()) + ")");
         applied.push_back(desired);
         current.clear();
         for (const FixedShortcut shortcut : desired) {
-            current[shortcut] = refused.contains(shortcut) ? ShortcutRegistration::unavailable
-                                                           : ShortcutRegistration::registered;
+            current[shortcut] = refused.contains(shortcut) || screenReader ? ShortcutRegistration::unavailable
+                                                                           : ShortcutRegistration::registered;
         }
     }
     void stop() override {
@@ -161,6 +162,7 @@ public:
     }
     Registrations current;
     std::unordered_set<FixedShortcut> refused;
+    bool screenReader = false; // a reader that takes the keys runs: every one is withheld
     std::vector<std::unordered_set<FixedShortcut>> applied;
 
 private:

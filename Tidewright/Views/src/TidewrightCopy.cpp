@@ -73,6 +73,9 @@ std::string_view rawValue(TidewrightCopy copy) noexcept {
         "preferencesUnavailableNote",
         "shortcutSettingsPath",
         "voiceOverReservation",
+        "screenReaderTitle",
+        "screenReaderNote",
+        "shortcutLeftToScreenReader",
         "settingsIssue",
         "settingsIssueNote",
     };

@@ -3,7 +3,8 @@
 namespace tidewright {
 namespace {
 
-std::optional<TidewrightNotice> stateNotice(const FunctioningState& state, const ShortcutSet& conflicting) {
+std::optional<TidewrightNotice> stateNotice(const FunctioningState& state, const ShortcutSet& conflicting,
+                                            bool leftToScreenReader) {
     using Case = FunctioningState::Case;
     using Action = TidewrightPresentationAction;
     switch (state.kind()) {
@@ -18,9 +19,13 @@ std::optional<TidewrightNotice> stateNotice(const FunctioningState& state, const
                                 Action::preferences};
     case Case::running:
         if (!conflicting.empty()) {
-            return TidewrightNotice{QStringLiteral("conflicts"), TidewrightCopy::conflictsTitle,
-                                    TidewrightCopy::conflictsNote, TidewrightCopy::checkShortcuts,
-                                    Action::shortcutHelp};
+            // Whatever withholds them is named: another program, or the screen reader.
+            return TidewrightNotice{QStringLiteral("conflicts"),
+                                    leftToScreenReader ? TidewrightCopy::screenReaderTitle
+                                                       : TidewrightCopy::conflictsTitle,
+                                    leftToScreenReader ? TidewrightCopy::screenReaderNote
+                                                       : TidewrightCopy::conflictsNote,
+                                    TidewrightCopy::checkShortcuts, Action::shortcutHelp};
         }
         return std::nullopt;
     case Case::off:
@@ -49,10 +54,11 @@ TidewrightNotice issueNotice(TidewrightIssue issue) {
 } // namespace
 
 std::vector<TidewrightNotice> makeNotices(const FunctioningState& state, const ShortcutSet& conflicting,
-                                          const std::vector<TidewrightIssue>& issues) {
+                                          const std::vector<TidewrightIssue>& issues,
+                                          bool shortcutsLeftToScreenReader) {
     std::vector<TidewrightNotice> notices;
     notices.reserve(issues.size() + 1);
-    if (std::optional<TidewrightNotice> notice = stateNotice(state, conflicting)) {
+    if (std::optional<TidewrightNotice> notice = stateNotice(state, conflicting, shortcutsLeftToScreenReader)) {
         notices.push_back(std::move(*notice));
     }
     for (TidewrightIssue issue : issues) {

@@ -8,6 +8,7 @@
 #include "corbel/ui/NoticeCard.hpp"
 #include "corbel/ui/PanelActionRow.hpp"
 #include "corbel/ui/PanelShortcutKeys.hpp"
+#include "corbel/ui/ReadingOrder.hpp"
 #include "tidewright/views/TidewrightBrand.hpp"
 #include "tidewright/views/TidewrightShortcutPresentation.hpp"
 
@@ -101,6 +102,7 @@ public:
         keys_->setProps(std::move(keys));
         label_ = title + QStringLiteral(", ") + keyText;
         value_ = hasConflict ? unavailable : QString();
+        announceAccessibleChanges();
     }
 
     FixedShortcut shortcut() const noexcept { return shortcut_; }
@@ -240,7 +242,9 @@ void TidewrightPanel::refresh() {
 
     refreshNotices(here);
 
-    const QString unavailable = text(TidewrightCopy::shortcutUnavailable, here);
+    const QString unavailable = text(p.shortcutsLeftToScreenReader ? TidewrightCopy::shortcutLeftToScreenReader
+                                                                   : TidewrightCopy::shortcutUnavailable,
+                                     here);
     for (ShortcutRow* row : rows_) {
         const FixedShortcut shortcut = row->shortcut();
         row->setTexts(text(shortcutTitle(shortcut), here), shortcutKeyCaps(shortcut, here, bundle_),
@@ -253,7 +257,7 @@ void TidewrightPanel::refresh() {
 void TidewrightPanel::refreshNotices(const QLocale& locale) {
     const Props& p = props();
     const std::vector<TidewrightNotice> notices =
-        makeNotices(p.decision.state, p.decision.conflictingShortcuts, p.issues);
+        makeNotices(p.decision.state, p.decision.conflictingShortcuts, p.issues, p.shortcutsLeftToScreenReader);
 
     // Cards are kept by key so that an update leaves hover and focus where they were.
     std::set<NoticeKey> shown;
@@ -291,6 +295,14 @@ void TidewrightPanel::refreshNotices(const QLocale& locale) {
     }
     for (auto it = noticeSlots_.begin(); it != noticeSlots_.end();) {
         if (!shown.contains(it->first)) {
+            // A card that goes with the focus hands it to the control now nearest its place.
+            if (QWidget* focused = window()->focusWidget();
+                focused != nullptr && it->second.card->isAncestorOf(focused)) {
+                it->second.card->hide();
+                if (QWidget* successor = corbel::focusSuccessor(*this, *it->second.card)) {
+                    successor->setFocus(Qt::OtherFocusReason);
+                }
+            }
             delete it->second.card;
             it = noticeSlots_.erase(it);
         } else {

@@ -8,6 +8,7 @@
 #include "corbel/ui/PreferencesRows.hpp"
 #include "corbel/ui/PreferencesStyles.hpp"
 #include "corbel/ui/QtWorkarounds.hpp"
+#include "corbel/ui/ReadingOrder.hpp"
 #include "corbel/ui/SymbolView.hpp"
 #include "corbel/ui/TextLabel.hpp"
 #include "tidewright/views/TidewrightBrand.hpp"
@@ -89,6 +90,7 @@ public:
         corbel::TextLabel::Props text = text_->props();
         text.text = state;
         text_->setProps(text);
+        announceAccessibleChanges();
     }
 
     corbel::SymbolView& symbol() const { return *symbol_; }
@@ -110,7 +112,10 @@ class NamedButton final : public corbel::KitButton {
 public:
     using KitButton::KitButton;
 
-    void setReading(QString name) { name_ = std::move(name); }
+    void setReading(QString name) {
+        name_ = std::move(name);
+        announceAccessibleChanges();
+    }
     QString accessibleLabel() const override { return name_.isEmpty() ? KitButton::accessibleLabel() : name_; }
 
 private:
@@ -368,13 +373,24 @@ void TidewrightPreferences::refreshRules() {
         kept.emplace(rule.id, row);
         order.push_back(row);
     }
+    // The focus leaves a removed row for the control that now stands where it stood (the next,
+    // else the one before), never for nothing or a part without a name.
+    QWidget* focused = window()->focusWidget();
+    TidewrightRuleRow* leaving = nullptr;
     for (auto& [id, row] : rules_) {
+        if (focused != nullptr && row->isAncestorOf(focused)) {
+            leaving = row;
+        }
         // The row may be the one whose menu asked for the removal: it goes once that has returned.
         row->hide();
         row->deleteLater();
     }
+    QWidget* successor = leaving != nullptr ? corbel::focusSuccessor(*this, *leaving) : nullptr;
     rules_ = std::move(kept);
     views::placeInOrder(*ruleList_, order);
+    if (successor != nullptr) {
+        successor->setFocus(Qt::OtherFocusReason);
+    }
 
     noRules_->setVisible(rules.empty());
     setStatus(*noRules_, PreferencesStatus::info, text(TidewrightCopy::noRules), text(TidewrightCopy::noRulesNote));
@@ -409,11 +425,12 @@ void TidewrightPreferences::refreshShortcuts() {
     for (FixedShortcut shortcut : allFixedShortcuts) {
         corbel::PreferencesRow& row = *shortcutRows_.at(shortcut);
         row.setProps({.title = text(shortcutTitle(shortcut)),
-                      .note = text(TidewrightCopy::shortcutUnavailable),
+                      .note = text(props().shortcutsLeftToScreenReader ? TidewrightCopy::shortcutLeftToScreenReader
+                                                                       : TidewrightCopy::shortcutUnavailable),
                       .controlIsNamed = false});
         // The caps show the keys as the keyboard labels them; tools read the key text.
         static_cast<corbel::KeyCaps&>(row.control()).setProps({.keys = shortcutKeyCaps(shortcut, shown)});
-        row.control().setAccessibleName(text(shortcutKeyText(shortcut)));
+        corbel::changeAccessibleName(row.control(), text(shortcutKeyText(shortcut)));
         row.setVisible(std::find(ordered.begin(), ordered.end(), shortcut) != ordered.end());
     }
     settingsPath_->setProps({.text = text(TidewrightCopy::shortcutSettingsPath)});

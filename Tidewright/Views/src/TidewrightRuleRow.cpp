@@ -31,6 +31,7 @@ public:
         label_ = std::move(label);
         value_ = std::move(value);
         removeName_ = std::move(removeName);
+        announceAccessibleChanges();
     }
     void setOnRemove(std::function<void()> onRemove) { onRemove_ = std::move(onRemove); }
 

@@ -32,8 +32,13 @@ public:
     void setTexts(QString label, QString value = {}) {
         label_ = std::move(label);
         value_ = std::move(value);
+        announceAccessibleChanges();
     }
 
+    // Combined, it reads as the text it is made of.
+    QAccessible::Role accessibleRole() const override {
+        return reading_ == Reading::combined ? QAccessible::StaticText : QAccessible::Client;
+    }
     bool accessibleCombinesChildren() const override { return reading_ == Reading::combined; }
     bool accessibleHidden() const override { return reading_ == Reading::hidden; }
     QString accessibleLabel() const override { return label_; }

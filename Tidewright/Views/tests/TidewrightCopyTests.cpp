@@ -84,6 +84,9 @@ TEST(TidewrightCopyTest, AllCasesInTableOrder) {
         "preferencesUnavailableNote",
         "shortcutSettingsPath",
         "voiceOverReservation",
+        "screenReaderTitle",
+        "screenReaderNote",
+        "shortcutLeftToScreenReader",
         "settingsIssue",
         "settingsIssueNote",
     };

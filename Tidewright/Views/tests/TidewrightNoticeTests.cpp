@@ -1,5 +1,5 @@
-// Issues, the notices built from the decision and the issues, the shortcut help's order, and the
-// application's brand.
+// Issues, the notices built from the decision and the issues, the shortcut help's order, the log's
+// line on withheld shortcuts, and the application's brand.
 
 #include "tidewright/views/TidewrightBrand.hpp"
 #include "tidewright/views/TidewrightNotice.hpp"
@@ -14,6 +14,10 @@ namespace {
 
 using Action = TidewrightPresentationAction;
 using Issue = TidewrightIssue;
+
+ShortcutSet allShortcuts() {
+    return {allFixedShortcuts.begin(), allFixedShortcuts.end()};
+}
 
 TEST(TidewrightIssueTest, RawValuesAreTheCaseNames) {
     const std::vector<std::pair<Issue, std::string_view>> cases{
@@ -42,6 +46,9 @@ const TidewrightNotice preferencesNotice{
 const TidewrightNotice conflictsNotice{QStringLiteral("conflicts"), TidewrightCopy::conflictsTitle,
                                        TidewrightCopy::conflictsNote, TidewrightCopy::checkShortcuts,
                                        Action::shortcutHelp};
+const TidewrightNotice screenReaderNotice{QStringLiteral("conflicts"), TidewrightCopy::screenReaderTitle,
+                                          TidewrightCopy::screenReaderNote, TidewrightCopy::checkShortcuts,
+                                          Action::shortcutHelp};
 
 TidewrightNotice issueNotice(const char* id, TidewrightCopy title, TidewrightCopy message) {
     return {QString::fromUtf8(id), title, message, std::nullopt, std::nullopt};
@@ -66,6 +73,7 @@ TEST(MakeNoticesTest, StateNoticeFirstThenOnePerIssueInOrder) {
         ShortcutSet conflicting;
         std::vector<Issue> issues;
         std::vector<TidewrightNotice> expected;
+        bool leftToScreenReader = false;
     };
     const std::vector<Case> cases{
         {"off, nothing", FunctioningState::off(), {}, {}, {}},
@@ -82,6 +90,13 @@ TEST(MakeNoticesTest, StateNoticeFirstThenOnePerIssueInOrder) {
          {FixedShortcut::left, FixedShortcut::c},
          {Issue::settings},
          {conflictsNotice, settingsNotice}},
+        {"running with the keys left to a screen reader",
+         FunctioningState::running(),
+         allShortcuts(),
+         {Issue::operation},
+         {screenReaderNotice, operationNotice},
+         true},
+        {"off while a screen reader runs", FunctioningState::off(), {}, {}, {}, true},
         {"permission unknown", permissions(PermissionState::unknown), {}, {}, {permissionsNotice}},
         {"permission denied",
          permissions(PermissionState::denied),
@@ -105,7 +120,8 @@ TEST(MakeNoticesTest, StateNoticeFirstThenOnePerIssueInOrder) {
          {preferencesNotice, settingsNotice, syncNotice, loginNotice, operationNotice}},
     };
     for (const Case& c : cases) {
-        const std::vector<TidewrightNotice> notices = makeNotices(c.state, c.conflicting, c.issues);
+        const std::vector<TidewrightNotice> notices =
+            makeNotices(c.state, c.conflicting, c.issues, c.leftToScreenReader);
         EXPECT_EQ(notices, c.expected) << c.name;
         for (const TidewrightNotice& notice : notices) {
             EXPECT_EQ(notice.button.has_value(), notice.action.has_value()) << c.name;
@@ -124,6 +140,18 @@ TEST(ShortcutHelpTest, ListsTheSetInTheHotKeysOrder) {
     for (const auto& [set, expected] : cases) {
         EXPECT_EQ(shortcutHelp(set), expected);
     }
+}
+
+// Whatever withholds a shortcut is what the log names.
+TEST(WithheldShortcutsWarningTest, NamesTheProgramOrTheScreenReaderAndTheKeysInOrder) {
+    EXPECT_EQ(withheldShortcutsWarning({FixedShortcut::c, FixedShortcut::left}, false),
+              QStringLiteral("another program holds Control+Alt+Left, Control+Alt+C: these shortcuts do nothing "
+                             "until it lets them go"));
+    EXPECT_EQ(withheldShortcutsWarning(allShortcuts(), true),
+              QStringLiteral("the screen reader that runs takes Control+Alt for itself: Control+Alt+Left, "
+                             "Control+Alt+Right, Control+Alt+Up, Control+Alt+D, Control+Alt+Down, Control+Alt+C "
+                             "are left to it until it stops"));
+    EXPECT_TRUE(withheldShortcutsWarning({}, true).isEmpty());
 }
 
 TEST(TidewrightBrandTest, IsTheBrandBlueWithADarkAccentOnly) {

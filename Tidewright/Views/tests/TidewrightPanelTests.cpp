@@ -231,6 +231,20 @@ TEST(TidewrightPanelTest, ANoticeButtonRunsItsActionAndTheConflictingRowSaysSo) 
                                 english(TidewrightCopy::dKey));
     EXPECT_EQ(rows[3].value, english(TidewrightCopy::shortcutUnavailable));
     EXPECT_TRUE(rows[3].conflict);
+
+    // Left to a screen reader that takes them: the notice and the rows name the reader instead.
+    Registrations withheld;
+    for (FixedShortcut shortcut : allFixedShortcuts) {
+        withheld[shortcut] = ShortcutRegistration::unavailable;
+    }
+    panel->setProps({true, decide(true, withheld), {}, true});
+    const std::vector<corbel::NoticeCard*> readerCards = noticeCards(*panel);
+    ASSERT_EQ(readerCards.size(), 1u);
+    EXPECT_EQ(readerCards.front()->props().title, english(TidewrightCopy::screenReaderTitle));
+    EXPECT_EQ(readerCards.front()->props().message, english(TidewrightCopy::screenReaderNote));
+    for (const RowReading& row : rowsOf(*panel)) {
+        EXPECT_EQ(row.value, english(TidewrightCopy::shortcutLeftToScreenReader)) << row.title.toStdString();
+    }
 }
 
 TEST(TidewrightPanelTest, PerformRunsTheHookEachActionNames) {

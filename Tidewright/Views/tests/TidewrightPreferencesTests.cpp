@@ -280,6 +280,12 @@ TEST(TidewrightPreferencesTest, ConflictingShortcutsComeInTheHotKeysOrderWithThe
     EXPECT_EQ(asked, std::vector<TidewrightPresentationAction>{TidewrightPresentationAction::systemSettings});
     EXPECT_EQ(view.shortcutSettingsButton().props().title, en(TidewrightCopy::systemSettings));
 
+    // Left to a screen reader that takes them, not held by another program.
+    props.shortcutsLeftToScreenReader = true;
+    view.setProps(props);
+    EXPECT_EQ(left.props().note, en(TidewrightCopy::shortcutLeftToScreenReader));
+    props.shortcutsLeftToScreenReader = false;
+
     // The conflict resolves: the group goes.
     props.decision = running();
     view.setProps(props);
@@ -337,6 +343,50 @@ TEST(TidewrightPreferencesTest, RuleRowsKeepTheirWidgetsAndFocusAcrossUpdates) {
     EXPECT_EQ(view.ruleRow(BundleID("org.gnome.Terminal")), terminal);
     EXPECT_TRUE(terminal->isStacked());
     EXPECT_EQ(window.host.focusWidget(), &terminal->actionMenu());
+}
+
+// The controls Tab visits from the first, in its order, once around.
+std::vector<QWidget*> tabWalk(QWidget& window) {
+    std::vector<QWidget*> walked;
+    QWidget* at = &window;
+    for (QWidget* next = at->nextInFocusChain(); next != &window; next = next->nextInFocusChain()) {
+        if ((next->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && next->isVisible() && next->isEnabled()) {
+            walked.push_back(next);
+        }
+    }
+    return walked;
+}
+
+// A rule made after the rest of the window is still visited where it stands, above the add row; a
+// removed rule hands the focus to the control that takes its place.
+TEST(TidewrightPreferencesTest, TabFollowsTheRowsAsTheyStandAndARemovalKeepsTheFocusNearby) {
+    TidewrightPreferences::Props props = readyProps();
+    props.rules = {shortRules()[0]};
+    Window window(props);
+    window.host.show();
+    TidewrightPreferences& view = *window.view;
+    props.rules = shortRules();
+    view.setProps(props);
+    QCoreApplication::sendPostedEvents();
+    const std::vector<TidewrightRuleRow*> rows = view.ruleRows();
+    ASSERT_EQ(rows.size(), 3U);
+    std::vector<QWidget*> expected{&view.loginRow().toggle()};
+    for (TidewrightRuleRow* row : rows) {
+        expected.push_back(&row->actionMenu());
+    }
+    expected.push_back(&view.addMenu());
+    expected.push_back(&view.chooseButton());
+    EXPECT_EQ(tabWalk(window.host), expected) << "switch, the rules in their order, then the add row";
+
+    // The middle rule goes while its menu has the focus: the next rule's menu takes it.
+    rows[1]->actionMenu().setFocus();
+    props.rules = {shortRules()[0], shortRules()[2]};
+    view.setProps(props);
+    EXPECT_EQ(window.host.focusWidget(), &rows[2]->actionMenu());
+    // The last goes: the add menu after it.
+    props.rules = {shortRules()[0]};
+    view.setProps(props);
+    EXPECT_EQ(window.host.focusWidget(), &view.addMenu());
 }
 
 TEST(TidewrightPreferencesTest, ARuleRowChoosesRemovesAndReadsAsItsMenu) {

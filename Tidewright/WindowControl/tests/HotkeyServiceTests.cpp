@@ -91,17 +91,28 @@ TEST_F(HotkeyServiceTest, ScreenReaderOnAtFirstApplyRegistersNothing) {
 
 TEST_F(HotkeyServiceTest, ScreenReaderWithdrawsEveryHotKeyAndGivesThemBack) {
     service->apply(everyShortcut);
+    EXPECT_FALSE(service->leavesShortcutsToScreenReader());
 
     turnVoiceOver(true);
     EXPECT_TRUE(backend.hotKeys().empty());
     EXPECT_EQ(backend.handlerCount(), 0u);
     EXPECT_EQ(service->registrations(), allAs(ShortcutRegistration::unavailable));
+    EXPECT_TRUE(service->leavesShortcutsToScreenReader()) << "the reason is the reader's";
     EXPECT_EQ(changes, 1);
 
     turnVoiceOver(false);
     EXPECT_EQ(backend.hotKeys(), sixHotKeys());
     EXPECT_EQ(service->registrations(), allAs(ShortcutRegistration::registered));
+    EXPECT_FALSE(service->leavesShortcutsToScreenReader());
     EXPECT_EQ(changes, 2);
+
+    // A key another program holds is refused for that reason alone.
+    backend.refuse(platform::keyCodeC);
+    service->stop();
+    EXPECT_FALSE(service->leavesShortcutsToScreenReader()) << "stopped, it withholds nothing";
+    service->apply(everyShortcut);
+    EXPECT_EQ(service->registrations().at(FixedShortcut::c), ShortcutRegistration::unavailable);
+    EXPECT_FALSE(service->leavesShortcutsToScreenReader());
 }
 
 TEST_F(HotkeyServiceTest, ReportsWithoutAChangeOfStateDoNothing) {

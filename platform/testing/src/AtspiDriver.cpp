@@ -4,7 +4,10 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QEventLoop>
 #include <QList>
+#include <QRegularExpression>
+#include <QTimer>
 
 #include <atomic>
 #include <stdexcept>
@@ -20,6 +23,7 @@ const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
 
 // The AT-SPI state bits this driver reads (AtspiStateType).
 constexpr std::uint32_t stateChecked = 4;
+constexpr std::uint32_t stateFocused = 12;
 constexpr std::uint32_t stateShowing = 25;
 
 QString newConnectionName() {
@@ -56,11 +60,49 @@ QString accessibilityBusAddress(const std::string& sessionBusAddress) {
     return address;
 }
 
+// "StateChanged" as tools write it: "state-changed".
+QString dashed(const QString& member) {
+    QString result;
+    for (const QChar c : member) {
+        if (c.isUpper() && !result.isEmpty()) {
+            result += QLatin1Char('-');
+        }
+        result += c.toLower();
+    }
+    return result;
+}
+
 } // namespace
+
+// Receives the events' signals on the driver's connection and keeps them in order.
+class AtspiEventSink final : public QObject {
+    Q_OBJECT
+
+public:
+    std::vector<AtspiEvent> events;
+
+public Q_SLOTS:
+    void received(const QDBusMessage& message) {
+        const QList<QVariant> arguments = message.arguments();
+        if (arguments.size() < 3) {
+            return;
+        }
+        // org.a11y.atspi.Event.Object StateChanged "checked" -> object:state-changed:checked
+        const QString category = message.interface().section(QLatin1Char('.'), -1).toLower();
+        QString type = category + QLatin1Char(':') + dashed(message.member());
+        const QString detail = arguments.at(0).toString();
+        if (!detail.isEmpty()) {
+            type += QLatin1Char(':') + detail;
+        }
+        events.push_back({type, arguments.at(1).toInt(), arguments.at(2).toInt(),
+                          AtspiElement{message.service(), message.path()}});
+    }
+};
 
 AtspiDriver::AtspiDriver(const std::string& sessionBusAddress)
     : connectionName_(newConnectionName()),
-      bus_(QDBusConnection::connectToBus(accessibilityBusAddress(sessionBusAddress), connectionName_)) {
+      bus_(QDBusConnection::connectToBus(accessibilityBusAddress(sessionBusAddress), connectionName_)),
+      sink_(std::make_unique<AtspiEventSink>()) {
     if (!bus_.isConnected()) {
         throw std::runtime_error("cannot connect to the accessibility bus");
     }
@@ -69,6 +111,48 @@ AtspiDriver::AtspiDriver(const std::string& sessionBusAddress)
 AtspiDriver::~AtspiDriver() {
     bus_ = QDBusConnection(QString());
     QDBusConnection::disconnectFromBus(connectionName_);
+}
+
+void AtspiDriver::listen(const QStringList& events) {
+    for (const QString& interface : {QStringLiteral("org.a11y.atspi.Event.Object"),
+                                     QStringLiteral("org.a11y.atspi.Event.Focus"),
+                                     QStringLiteral("org.a11y.atspi.Event.Window")}) {
+        bus_.connect(QString(), QString(), interface, QString(), sink_.get(), SLOT(received(QDBusMessage)));
+    }
+    for (const QString& event : events) {
+        call(bus_, QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry"),
+             QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"),
+             {event, QStringList(), QString()});
+    }
+}
+
+bool AtspiDriver::waitForEvent(const std::function<bool(const AtspiEvent&)>& matches,
+                               std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::size_t checked = 0;
+    for (;;) {
+        for (; checked < sink_->events.size(); ++checked) {
+            if (matches(sink_->events[checked])) {
+                return true;
+            }
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        QEventLoop loop;
+        QTimer::singleShot(std::min<std::chrono::milliseconds>(left, std::chrono::milliseconds(50)), &loop,
+                           &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+std::vector<AtspiEvent> AtspiDriver::takeEvents(std::chrono::milliseconds settle) {
+    QEventLoop loop;
+    QTimer::singleShot(settle, &loop, &QEventLoop::quit);
+    loop.exec();
+    return std::exchange(sink_->events, {});
 }
 
 std::optional<AtspiElement> AtspiDriver::application(pid_t pid) {
@@ -140,17 +224,44 @@ std::optional<std::vector<std::uint32_t>> AtspiDriver::states(const AtspiElement
 }
 
 namespace {
-bool hasState(const std::optional<std::vector<std::uint32_t>>& words, std::uint32_t state) {
+bool stateIn(const std::optional<std::vector<std::uint32_t>>& words, std::uint32_t state) {
     return words && state / 32 < words->size() && ((*words)[state / 32] >> (state % 32) & 1U) != 0;
 }
 } // namespace
 
 bool AtspiDriver::checked(const AtspiElement& element) {
-    return hasState(states(element), stateChecked);
+    return stateIn(states(element), stateChecked);
 }
 
 bool AtspiDriver::showing(const AtspiElement& element) {
-    return hasState(states(element), stateShowing);
+    return stateIn(states(element), stateShowing);
+}
+
+bool AtspiDriver::hasState(const AtspiElement& element, std::uint32_t state) {
+    return stateIn(states(element), state);
+}
+
+bool AtspiDriver::focused(const AtspiElement& element) {
+    return hasState(element, stateFocused);
+}
+
+std::optional<AtspiElement> AtspiDriver::parent(const AtspiElement& element) {
+    const QDBusMessage reply = call(bus_, element.service, element.path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                    QStringLiteral("Get"), {accessibleInterface, QStringLiteral("Parent")});
+    if (!answered(reply)) {
+        return std::nullopt;
+    }
+    const QDBusArgument reference =
+        reply.arguments().constFirst().value<QDBusVariant>().variant().value<QDBusArgument>();
+    QString service;
+    QDBusObjectPath path;
+    reference.beginStructure();
+    reference >> service >> path;
+    reference.endStructure();
+    if (path.path() == QStringLiteral("/org/a11y/atspi/null") || path.path().isEmpty()) {
+        return std::nullopt;
+    }
+    return AtspiElement{service, path.path()};
 }
 
 std::optional<AtspiExtents> AtspiDriver::extents(const AtspiElement& element) {
@@ -249,14 +360,27 @@ std::optional<AtspiElement> AtspiDriver::waitForElement(pid_t pid, const QString
     return std::nullopt;
 }
 
-std::string AtspiDriver::describe(const AtspiElement& root) {
+std::string AtspiDriver::describe(const AtspiElement& root, bool details) {
     std::string text;
     std::vector<std::pair<AtspiElement, int>> pending{{root, 0}};
     while (!pending.empty()) {
         const auto [element, depth] = pending.back();
         pending.pop_back();
         text += std::string(static_cast<std::size_t>(depth) * 2, ' ') + roleName(element).toStdString() + " \"" +
-                name(element).toStdString() + "\"" + (showing(element) ? "" : " (not showing)") + "\n";
+                name(element).toStdString() + "\"" + (showing(element) ? "" : " (not showing)");
+        if (details) {
+            text += " [" + description(element).toStdString() + "] {" +
+                    actionNames(element).join(QLatin1Char(',')).toStdString() + "} <";
+            if (const auto words = states(element)) {
+                for (std::uint32_t bit = 0; bit < words->size() * 32; ++bit) {
+                    if (stateIn(words, bit)) {
+                        text += std::to_string(bit) + " ";
+                    }
+                }
+            }
+            text += ">";
+        }
+        text += "\n";
         const std::vector<AtspiElement> below = children(element);
         for (auto child = below.rbegin(); child != below.rend(); ++child) {
             pending.emplace_back(*child, depth + 1);
@@ -266,3 +390,5 @@ std::string AtspiDriver::describe(const AtspiElement& root) {
 }
 
 } // namespace platform::testing
+
+#include "AtspiDriver.moc"

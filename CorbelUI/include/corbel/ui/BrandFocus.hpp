@@ -35,7 +35,15 @@ struct RingShape {
     bool operator==(const RingShape&) const = default;
 };
 
-// The ring, 4 pixels outside the control on every side, a 1-pixel stroke in the focus-ring colour.
+// A control whose visible shape is smaller than its widget (a switch in a 44-point square) tells
+// the ring where the shape lies, in the control's own coordinates.
+class FocusRingBounds {
+public:
+    virtual ~FocusRingBounds() = default;
+    virtual QRectF focusRingBounds() const = 0;
+};
+
+// The ring, 4 pixels outside the control (or the shape it names) on every side, a 1-pixel stroke in the focus-ring colour.
 // It lives beside the control in the control's parent, takes no clicks and is not announced (Qt's
 // accessibility leaves focus frames out). It needs a control with a parent.
 class BrandFocusRing : public QFocusFrame {

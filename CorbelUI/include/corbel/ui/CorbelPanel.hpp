@@ -11,6 +11,7 @@
 #include "corbel/ui/KitAccessibility.hpp"
 #include "corbel/ui/KitView.hpp"
 #include "corbel/ui/PanelStatus.hpp"
+#include "corbel/ui/WindowKeyboardUse.hpp"
 #include "platform/observation/Subscription.hpp"
 
 #include <QColor>
@@ -87,6 +88,9 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    // The panel's record of keyboard use while it is open.
+    const BrandFocusSession& session() const noexcept { return keyboard_->session(); }
+
     QAccessible::Role accessibleRole() const override { return QAccessible::Pane; }
     QString accessibleLabel() const override { return props().brand.name(); }
 
@@ -129,6 +133,7 @@ private:
     PanelFooterButton* quit_;
     QShortcut* preferencesShortcut_ = nullptr;
     QShortcut* quitShortcut_;
+    WindowKeyboardUse* keyboard_;
 };
 
 } // namespace corbel

@@ -70,6 +70,8 @@ public:
 
     QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
     QString accessibleLabel() const override { return props().title; }
+    bool accessibleActivatable() const override { return true; }
+    void accessibleActivate() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

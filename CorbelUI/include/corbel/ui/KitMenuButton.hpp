@@ -58,8 +58,10 @@ public:
     // Hears the id of the button entry the user chose, as the menu showed it.
     void setOnEntry(std::function<void(const QString&)> onEntry);
 
-    // Opens the menu below the button. The menu shown, or null while none is.
-    void openMenu();
+    // Opens the menu below the button, with its first entry that can be chosen active when asked
+    // (a menu opened from the keyboard or by a tool), else with none. The menu shown, or null
+    // while none is.
+    void openMenu(bool activateFirst = false);
     QMenu* menu() const { return menu_.data(); }
 
     RingShape ringShape() const { return RingShape::capsule(); }
@@ -73,6 +75,9 @@ public:
 
     QAccessible::Role accessibleRole() const override { return QAccessible::ButtonMenu; }
     QString accessibleLabel() const override { return props().title; }
+    bool accessibleActivatable() const override { return true; }
+    void accessibleActivate() override { openMenu(true); }
+    std::optional<bool> accessibleExpanded() const override { return menuOpen_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -83,6 +88,7 @@ private:
     std::function<void(int)> onSelect_;
     std::function<void(const QString&)> onEntry_;
     QPointer<QMenu> menu_;
+    bool menuOpen_ = false;
 };
 
 // A text as an action or menu text shows it: "&" doubled so that it marks no mnemonic.

@@ -25,7 +25,7 @@ struct KitSwitchProps {
     bool operator==(const KitSwitchProps&) const = default;
 };
 
-class KitSwitch : public KitView<KitSwitchProps>, public KitAccessibleView {
+class KitSwitch : public KitView<KitSwitchProps>, public KitAccessibleView, public FocusRingBounds {
 public:
     explicit KitSwitch(Props props, QWidget* parent = nullptr);
 
@@ -33,6 +33,9 @@ public:
     void setOnToggle(std::function<void(bool)> onToggle);
 
     static RingShape ringShape() { return RingShape::capsule(); }
+    // The track, centred in the widget however large the widget is made: the ring follows it.
+    QRectF trackRect() const;
+    QRectF focusRingBounds() const override { return trackRect(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -41,6 +44,8 @@ public:
     QString accessibleLabel() const override { return props().title; }
     bool accessibleCheckable() const override { return true; }
     bool accessibleChecked() const override { return props().isOn; }
+    bool accessibleActivatable() const override { return true; }
+    void accessibleActivate() override { toggle(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

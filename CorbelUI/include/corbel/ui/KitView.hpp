@@ -1,8 +1,10 @@
 #pragma once
 // The base of a kit view: a widget configured by an equality-comparable Props value. Setting equal
 // props does nothing; different props, or a change of the kit environment, measure and draw the
-// view again unless the view says otherwise. Main thread only.
+// view again unless the view says otherwise; a view that describes itself to accessibility tools
+// then tells them what of it changed. Main thread only.
 
+#include "corbel/ui/KitAccessibility.hpp"
 #include "corbel/ui/KitEnvironment.hpp"
 
 #include <QEvent>
@@ -24,6 +26,7 @@ public:
         }
         props_ = std::move(props);
         propsChanged();
+        announceChanges();
     }
 
 protected:
@@ -48,6 +51,7 @@ protected:
             paletteChanged();
         } else if (event->type() == QEvent::LocaleChange) {
             localeChanged();
+            announceChanges(); // the kit's own labels are looked up again
         }
         QWidget::changeEvent(event);
     }
@@ -61,6 +65,12 @@ protected:
     }
 
 private:
+    void announceChanges() {
+        if (auto* view = dynamic_cast<KitAccessibleView*>(this)) {
+            view->announceAccessibleChanges();
+        }
+    }
+
     Props props_;
 };
 

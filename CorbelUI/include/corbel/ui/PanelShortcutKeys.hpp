@@ -65,6 +65,8 @@ public:
     QString accessibleLabel() const override;
     QString accessibleValue() const override;
     bool accessibleCombinesChildren() const override { return true; }
+    bool accessibleActivatable() const override { return props().editor.has_value(); }
+    void accessibleActivate() override { edit(); }
 
 protected:
     void propsChanged() override;

@@ -49,7 +49,10 @@ public:
         refresh();
     }
     const QString& title() const noexcept { return title_; }
-    void setTitle(QString title) { title_ = std::move(title); }
+    void setTitle(QString title) {
+        title_ = std::move(title);
+        announceAccessibleChanges();
+    }
 
     QString accessibleLabel() const override { return title_; }
     QString accessibleValue() const override { return label_(selection_); }

@@ -9,10 +9,9 @@
 #include "corbel/ui/CorbelBrand.hpp"
 #include "corbel/ui/KeyboardUseMonitor.hpp"
 #include "corbel/ui/KitAccessibility.hpp"
+#include "corbel/ui/WindowKeyboardUse.hpp"
 
 #include <QWidget>
-
-#include <optional>
 
 namespace corbel {
 
@@ -32,31 +31,25 @@ public:
     const CorbelBrand& brand() const noexcept { return brand_; }
     int chromeWidth() const noexcept { return width_; }
     QWidget& content() const { return *content_; }
-    const BrandFocusSession& session() const noexcept { return session_; }
-    bool isMonitoringKeys() const noexcept { return keys_.isMonitoring(); }
+    const BrandFocusSession& session() const noexcept { return keyboard_->session(); }
+    bool isMonitoringKeys() const noexcept { return keyboard_->isMonitoring(); }
 
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void startKeys();
-    void setKeyboardUsed(bool used);
     void refreshTint();
 
     CorbelBrand brand_;
     int width_;
     QWidget* content_;
     BrandBackground* background_;
-    BrandFocusSession session_;
-    KeyboardUseMonitor keys_;
-    std::optional<bool> appearsActive_; // the last value seen while shown
+    WindowKeyboardUse* keyboard_;
 };
 
 } // namespace corbel

@@ -64,6 +64,12 @@ public:
     QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
     QString accessibleLabel() const override;
     bool accessibleSelected() const override { return selected_; }
+    bool accessibleActivatable() const override { return true; }
+    void accessibleActivate() override {
+        if (onPress_) {
+            onPress_();
+        }
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

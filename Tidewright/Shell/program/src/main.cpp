@@ -21,6 +21,7 @@
 #include "tidewright/shell/TidewrightDelegate.hpp"
 #include "platform/workspace/InstalledApplicationLookup.hpp"
 #include "tidewright/views/TidewrightCopy.hpp"
+#include "tidewright/views/TidewrightShortcutHelp.hpp"
 #include "tidewright/views/TidewrightSnapshot.hpp"
 
 #include <QApplication>
@@ -42,6 +43,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -97,7 +99,8 @@ public:
         // would be lost.
         QTimer::singleShot(0, &anchor_, [this] { delegate_.applicationDidFinishLaunching(); });
         if (const auto& model = delegate_.model()) {
-            conflicts_ = model->observeDecision([this](const AppDecision& decision) { warnOfConflicts(decision); });
+            conflicts_ = model->observeDecision([this](const AppDecision&) { warnOfConflicts(); });
+            leftToReader_ = model->observeShortcutsLeftToScreenReader([this](const bool&) { warnOfConflicts(); });
         }
         showStatusItem();
     }
@@ -153,41 +156,20 @@ private:
         }
     }
 
-    // Once each time the set of shortcuts another program holds becomes non-empty or changes.
-    void warnOfConflicts(const AppDecision& decision) {
-        if (decision.conflictingShortcuts == warnedConflicts_) {
+    // Once each time the set of shortcuts that do nothing, or what withholds them, changes to a
+    // non-empty set: another program that holds them, or a screen reader they are left to.
+    void warnOfConflicts() {
+        const auto& model = delegate_.model();
+        const std::pair<ShortcutSet, bool> withheld{model->decision().conflictingShortcuts,
+                                                    model->shortcutsLeftToScreenReader()};
+        if (withheld == warnedConflicts_) {
             return;
         }
-        warnedConflicts_ = decision.conflictingShortcuts;
-        QStringList names;
-        for (const FixedShortcut shortcut : allFixedShortcuts) {
-            if (warnedConflicts_.contains(shortcut)) {
-                names.append(shortcutName(shortcut));
-            }
+        warnedConflicts_ = withheld;
+        const QString warning = withheldShortcutsWarning(withheld.first, withheld.second);
+        if (!warning.isEmpty()) {
+            qCWarning(shellLog, "%s", qPrintable(warning));
         }
-        if (!names.isEmpty()) {
-            qCWarning(shellLog, "another program holds %s: these shortcuts do nothing until it lets them go",
-                      qPrintable(names.join(QStringLiteral(", "))));
-        }
-    }
-
-    // As the user reads the key combination, whatever the window manager's names for the keys.
-    static QString shortcutName(FixedShortcut shortcut) {
-        switch (shortcut) {
-        case FixedShortcut::left:
-            return QStringLiteral("Control+Alt+Left");
-        case FixedShortcut::right:
-            return QStringLiteral("Control+Alt+Right");
-        case FixedShortcut::up:
-            return QStringLiteral("Control+Alt+Up");
-        case FixedShortcut::d:
-            return QStringLiteral("Control+Alt+D");
-        case FixedShortcut::down:
-            return QStringLiteral("Control+Alt+Down");
-        case FixedShortcut::c:
-            return QStringLiteral("Control+Alt+C");
-        }
-        return {};
     }
 
     TidewrightDelegate::Environment environment() {
@@ -261,8 +243,9 @@ private:
     std::shared_ptr<corbel::UpdateChecker> checker_;
     // Last: the model goes before the checker, the executor and the clock it uses.
     TidewrightDelegate delegate_;
-    ShortcutSet warnedConflicts_;
+    std::pair<ShortcutSet, bool> warnedConflicts_;
     platform::Subscription conflicts_;
+    platform::Subscription leftToReader_;
     // The desktop's looks, which the tray icon follows; destroyed after the item it calls.
     std::unique_ptr<platform::DesktopAppearanceSource> desktopAppearance_;
     // After the delegate: the tray goes first.

@@ -86,11 +86,14 @@ enum class TidewrightCopy {
     preferencesUnavailableNote,
     shortcutSettingsPath,
     voiceOverReservation,
+    screenReaderTitle,
+    screenReaderNote,
+    shortcutLeftToScreenReader,
     settingsIssue,
     settingsIssueNote,
 };
 
-inline constexpr std::array<TidewrightCopy, 71> allTidewrightCopies{
+inline constexpr std::array<TidewrightCopy, 74> allTidewrightCopies{
     TidewrightCopy::ready,
     TidewrightCopy::off,
     TidewrightCopy::attention,
@@ -160,6 +163,9 @@ inline constexpr std::array<TidewrightCopy, 71> allTidewrightCopies{
     TidewrightCopy::preferencesUnavailableNote,
     TidewrightCopy::shortcutSettingsPath,
     TidewrightCopy::voiceOverReservation,
+    TidewrightCopy::screenReaderTitle,
+    TidewrightCopy::screenReaderNote,
+    TidewrightCopy::shortcutLeftToScreenReader,
     TidewrightCopy::settingsIssue,
     TidewrightCopy::settingsIssueNote,
 };

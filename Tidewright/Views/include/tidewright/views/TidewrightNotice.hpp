@@ -33,8 +33,10 @@ struct TidewrightNotice {
     bool operator==(const TidewrightNotice&) const = default;
 };
 
-// At most one notice for the functioning state, then one per issue in the issues' order. Pure.
+// At most one notice for the functioning state, then one per issue in the issues' order. The
+// conflicting shortcuts' notice names the screen reader when they are left to it. Pure.
 std::vector<TidewrightNotice> makeNotices(const FunctioningState& state, const ShortcutSet& conflicting,
-                                          const std::vector<TidewrightIssue>& issues);
+                                          const std::vector<TidewrightIssue>& issues,
+                                          bool shortcutsLeftToScreenReader = false);
 
 } // namespace tidewright

@@ -42,6 +42,8 @@ struct TidewrightPanelProps {
     bool isEnabled = false;
     AppDecision decision{FunctioningState::off(), {}, {}, {}, false};
     std::vector<TidewrightIssue> issues{};
+    // The conflicting shortcuts are left to a screen reader that takes them, not held elsewhere.
+    bool shortcutsLeftToScreenReader = false;
 
     bool operator==(const TidewrightPanelProps&) const = default;
 };

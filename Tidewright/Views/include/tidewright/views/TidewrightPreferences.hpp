@@ -47,6 +47,8 @@ struct TidewrightPreferencesProps {
     WindowPermissions permissions{PermissionState::unknown};
     AppDecision decision{FunctioningState::running(), {}, {}, {}, true};
     std::vector<TidewrightIssue> issues{};
+    // The conflicting shortcuts are left to a screen reader that takes them, not held elsewhere.
+    bool shortcutsLeftToScreenReader = false;
 
     bool operator==(const TidewrightPreferencesProps&) const = default;
 };

@@ -34,6 +34,7 @@ public:
 
     // One entry per desired shortcut: registered or unavailable (never pending).
     const Registrations& registrations() const override { return registrations_; }
+    bool leavesShortcutsToScreenReader() const override { return observing_ && assistiveNavigation_; }
     // The hooks are the driving interface's: onShortcut for a press of a registered hot key,
     // onChange when the registrations changed because the screen reader came or went.
 

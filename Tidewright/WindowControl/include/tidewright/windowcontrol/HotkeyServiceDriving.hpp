@@ -19,6 +19,9 @@ public:
     virtual ~HotkeyServiceDriving() = default;
     // One entry per desired shortcut: registered or unavailable (never pending).
     virtual const Registrations& registrations() const = 0;
+    // Whether the shortcuts are withheld because a screen reader that takes them runs (so that
+    // what is unavailable is said to be the reader's, not another program's).
+    virtual bool leavesShortcutsToScreenReader() const = 0;
     // Registers or withdraws hot keys so that registrations follow desired. Synchronous.
     virtual void apply(const std::unordered_set<FixedShortcut>& desired) = 0;
     // Withdraws every hot key and forgets the desired set.

@@ -8,6 +8,8 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +38,17 @@ struct AtspiExtents {
 
     bool operator==(const AtspiExtents&) const = default;
 };
+
+// An event a program sent on the bus: its kind as tools name it ("object:state-changed:checked",
+// "object:property-change:accessible-name"), its two numbers and the element it is about.
+struct AtspiEvent {
+    QString type;
+    int detail1 = 0;
+    int detail2 = 0;
+    AtspiElement source;
+};
+
+class AtspiEventSink;
 
 // REQUIRES: a QCoreApplication exists; used on its thread. Every call blocks for its answer (at
 // most a few seconds) and treats a missing or wrong answer as no element, no state, no action.
@@ -75,15 +88,36 @@ public:
     // Performs the action of this name; false when the element has none or refused it.
     bool doAction(const AtspiElement& element, const QString& action);
 
+    // Whether the element has the AT-SPI state with this number (AtspiStateType: 12 focused,
+    // 42 has-popup, ...).
+    bool hasState(const AtspiElement& element, std::uint32_t state);
+    bool focused(const AtspiElement& element);
+    // The parent as the bus reports it; none at the root.
+    std::optional<AtspiElement> parent(const AtspiElement& element);
+
+    // Asks programs to send these events ("object:state-changed", "object:property-change",
+    // "focus:") and collects what they send from then on. A program that started before follows the
+    // registration as it comes.
+    void listen(const QStringList& events);
+    // Runs the event loop until an event collected since the last takeEvents() matches, or the
+    // timeout; the events seen so far stay collected.
+    bool waitForEvent(const std::function<bool(const AtspiEvent&)>& matches,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Lets the loop take in what arrived for `settle` (no later event is waited for), then hands
+    // over every event collected and forgets them.
+    std::vector<AtspiEvent> takeEvents(std::chrono::milliseconds settle = std::chrono::milliseconds(300));
+
     // The tree under root, one element a line as role "name", indented by depth; for the message
-    // of a test that did not find what it looked for.
-    std::string describe(const AtspiElement& root);
+    // of a test that did not find what it looked for. With details, each line also gives the
+    // description, the actions and the state numbers.
+    std::string describe(const AtspiElement& root, bool details = false);
 
 private:
     std::optional<std::vector<std::uint32_t>> states(const AtspiElement& element);
 
     QString connectionName_;
     QDBusConnection bus_;
+    std::unique_ptr<AtspiEventSink> sink_;
 };
 
 } // namespace platform::testing

@@ -44,6 +44,12 @@ public:
         return readUntil([&] { return linesContaining(text) > 0; }, timeout);
     }
 
+    // Reads the log until `count` lines containing `text` came; false at the timeout.
+    bool waitForLines(const std::string& text, int count,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+        return readUntil([&] { return linesContaining(text) >= count; }, timeout);
+    }
+
     // How many of the lines read so far contain `text`.
     int linesContaining(const std::string& text) const { return static_cast<int>(linesWith(text).size()); }
 
