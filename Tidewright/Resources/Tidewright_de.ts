@@ -277,7 +277,7 @@
     </message>
     <message>
         <source>tidewright.voiceOverReservation</source>
-        <translation>Solange ein Bildschirmleser läuft, überlässt Tidewright ihm diese Tasten.</translation>
+        <translation>Solange ein Bildschirmleser läuft, der Strg und Alt selbst verwendet, überlässt Tidewright ihm diese Tasten.</translation>
     </message>
     <message>
         <source>tidewright.screenReaderTitle</source>

@@ -277,7 +277,7 @@
     </message>
     <message>
         <source>tidewright.voiceOverReservation</source>
-        <translation>While a screen reader runs, Tidewright leaves these keys to it.</translation>
+        <translation>While a screen reader that uses Control and Alt itself runs, Tidewright leaves these keys to it.</translation>
     </message>
     <message>
         <source>tidewright.screenReaderTitle</source>
