@@ -1,7 +1,10 @@
 #include "tidewright/preferences/PreferenceRepository.hpp"
 
+#include <QLoggingCategory>
+
 #include <array>
 #include <chrono>
+#include <exception>
 #include <limits>
 
 #include "platform/concurrency/WeakCall.hpp"
@@ -15,6 +18,8 @@ namespace tidewright {
 
 namespace {
 
+Q_LOGGING_CATEGORY(preferencesLog, "app.corbelthane.tidewright.preferences")
+
 constexpr std::string_view cacheKeyPrefix = "tidewright.preference.cache.";
 
 using namespace std::chrono_literals;
@@ -26,6 +31,17 @@ PreferencePayload unusablePayload() {
     PreferencePayload payload;
     payload.version = 0;
     return payload;
+}
+
+// What was caught, for the one warning that says why the sync stalled.
+std::string describeCaught(std::exception_ptr caught) {
+    try {
+        std::rethrow_exception(std::move(caught));
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "an exception of unknown type";
+    }
 }
 
 // Whether adding more to a store already holding used stays within limit. used may be the
@@ -286,6 +302,9 @@ void PreferenceRepository::apply(const PreferenceEdit& edit) {
     try {
         entry.policy.bindFragment(fragment);
     } catch (const PreferenceFragmentIssue&) {
+        // Only a rule whose key is another application's too gets here: the stored one stays.
+        const std::string item = isEnabled ? "the on/off switch" : "the rule of " + edit.app()->rawValue();
+        qCWarning(preferencesLog, "an edit of %s was dropped: its key holds another item", item.c_str());
         return;
     }
     entry.fragment = fragment;
@@ -395,6 +414,8 @@ platform::Async<> PreferenceRepository::publication(std::weak_ptr<PreferenceRepo
         co_await publish(weak, epoch, snapshot);
     } catch (...) {
         // Nothing in a publication throws on purpose; whatever did leaves the keys pending.
+        qCWarning(preferencesLog, "publishing the preferences failed, the keys stay pending: %s",
+                  describeCaught(std::current_exception()).c_str());
     }
     if (const auto self = weak.lock(); self && self->publicationSequence_ == sequence) {
         self->publication_.reset();
@@ -487,7 +508,11 @@ platform::Async<> PreferenceRepository::retry(std::weak_ptr<PreferenceRepository
             bool waited = true;
             try {
                 co_await wait(retryDelays[attempt]);
+            } catch (const platform::CancellationError&) {
+                waited = false;
             } catch (...) {
+                qCWarning(preferencesLog, "the wait before reading the synced preferences again failed: %s",
+                          describeCaught(std::current_exception()).c_str());
                 waited = false;
             }
             if (!waited) {
@@ -503,9 +528,12 @@ platform::Async<> PreferenceRepository::retry(std::weak_ptr<PreferenceRepository
                 inFlight = self->publication_;
             }
             if (inFlight) {
+                // The publication catches and reports its own failures; this is whatever escaped it.
                 try {
                     co_await inFlight->value();
                 } catch (...) {
+                    qCWarning(preferencesLog, "the publication the retry waited for failed: %s",
+                              describeCaught(std::current_exception()).c_str());
                 }
             }
             const auto self = weak.lock();

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "platform/cloud/ScriptedKeyValueStore.hpp"
 #include "platform/concurrency/ManualClock.hpp"
 #include "platform/concurrency/ManualExecutor.hpp"
+#include "platform/defaults/WarningCapture.hpp"
 #include "tidewright/preferences/KVSPreferenceCloud.hpp"
 #include "tidewright/preferences/LocalPreferenceAccount.hpp"
 #include "tidewright/preferences/PreferenceKeys.hpp"
@@ -21,6 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 using platform::PropertyValue;
 using Barrier = PreferenceRepository::AccountBarrier;
+using platform::testing::WarningCapture;
 
 const std::string enabledKey(enabledPreferenceKey);
 
@@ -56,9 +59,15 @@ public:
         }
         return inner_.snapshot();
     }
-    void write(std::string_view key, std::string data) override { inner_.write(key, std::move(data)); }
+    void write(std::string_view key, std::string data) override {
+        if (failWrites) {
+            throw std::runtime_error("the store refused the write");
+        }
+        inner_.write(key, std::move(data));
+    }
 
     int snapshots = 0;
+    bool failWrites = false;
     // Runs once, inside the next read.
     std::function<void()> duringSnapshot;
 
@@ -83,13 +92,14 @@ public:
         std::make_shared<LocalPreferenceAccount>(cache, [this] { return identity->token; });
     std::shared_ptr<PreferenceRepository> repository;
     int changes = 0;
+    PreferenceRepository::Wait wait = [clock = &clock](platform::ContinuousDuration d) {
+        return platform::sleepFor(*clock, d);
+    };
 
     void SetUp() override { identity->token = platform::scriptedToken(1); }
 
     std::shared_ptr<PreferenceRepository> make() {
-        auto made = PreferenceRepository::create(
-            cache, cloud, accounts, "local-writer", executor,
-            [clock = &clock](platform::ContinuousDuration d) { return platform::sleepFor(*clock, d); });
+        auto made = PreferenceRepository::create(cache, cloud, accounts, "local-writer", executor, wait);
         made->onChange = [this] {
             ++changes;
         };
@@ -416,6 +426,59 @@ TEST_F(PreferenceRepositoryTest, StopMakesAPublicationInFlightStale) {
     repository.reset();
     executor.runUntilIdle();
     clock.advance(1min);
+}
+
+// A failure that stalls the sync leaves one warning in the log, so a user's log says why; the
+// keys it held up stay pending for the next read.
+TEST_F(PreferenceRepositoryTest, APublicationThatFailsIsLoggedOnceAndItsKeysStayPending) {
+    WarningCapture warnings;
+    startFresh();
+    cloud->failWrites = true;
+    repository->apply(PreferenceEdit::enabled(false));
+    executor.runUntilIdle();
+    EXPECT_EQ(WarningCapture::containing("publishing the preferences failed").size(), 1u);
+    EXPECT_EQ(WarningCapture::containing("the store refused the write").size(), 1u);
+    EXPECT_EQ(repository->pendingKeys(), (std::set<std::string, std::less<>>{enabledKey}));
+    EXPECT_FALSE(repository->hasPublication());
+
+    cloud->failWrites = false;
+    repository->refresh();
+    executor.runUntilIdle();
+    EXPECT_EQ(store->writes, (std::vector<std::string>{"set " + enabledKey}));
+    EXPECT_TRUE(repository->pendingKeys().empty());
+}
+
+TEST_F(PreferenceRepositoryTest, ARetryWhoseWaitFailsIsLoggedOnceAndACancelledOneNotAtAll) {
+    store->synchronizeAnswer = false;
+    {
+        SCOPED_TRACE("cancelled by a stop");
+        WarningCapture warnings;
+        startFresh();
+        repository->apply(PreferenceEdit::enabled(false));
+        executor.runUntilIdle();
+        ASSERT_TRUE(repository->hasRetry());
+        repository->stop();
+        executor.runUntilIdle();
+        clock.advance(1min);
+        EXPECT_FALSE(repository->hasRetry());
+        EXPECT_TRUE(WarningCapture::containing("").empty());
+    }
+    {
+        SCOPED_TRACE("a wait that fails");
+        WarningCapture warnings;
+        wait = [](platform::ContinuousDuration) -> platform::Async<> {
+            throw std::runtime_error("the clock is gone");
+            co_return;
+        };
+        repository = make();
+        repository->start();
+        // Held up by the retry that the incomplete read scheduled, which has not run yet.
+        repository->apply(PreferenceEdit::enabled(false));
+        executor.runUntilIdle();
+        EXPECT_EQ(WarningCapture::containing("the clock is gone").size(), 1u);
+        EXPECT_FALSE(repository->hasRetry());
+        EXPECT_EQ(repository->pendingKeys(), (std::set<std::string, std::less<>>{enabledKey}));
+    }
 }
 
 } // namespace

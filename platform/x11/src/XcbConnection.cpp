@@ -1,5 +1,6 @@
 #include "platform/x11/XcbConnection.hpp"
 
+#include "platform/x11/MoveSettling.hpp"
 #include "platform/x11/ServerWaits.hpp"
 
 #include <xcb/randr.h>
@@ -207,7 +208,28 @@ XcbConnection::XcbConnection(xcb_connection_t* connection, xcb_screen_t* screen)
     : connection_(connection), screen_(screen) {}
 
 XcbConnection::~XcbConnection() {
+    // The probe window of the settle goes with the connection: the server destroys it then.
+    settling_.reset();
     xcb_disconnect(connection_);
+}
+
+MoveSettling& XcbConnection::settling() {
+    if (!settling_)
+        settling_ = std::make_unique<MoveSettling>(*this);
+    return *settling_;
+}
+
+void XcbConnection::sendToRoot(xcb_window_t window, xcb_atom_t type,
+                               const std::array<std::uint32_t, 5>& data) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = type;
+    std::copy(data.begin(), data.end(), message.data.data32);
+    xcb_send_event(connection_, 0, root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
 }
 
 bool XcbConnection::waitReadable(Deadline deadline) {
@@ -336,8 +358,7 @@ void XcbConnection::discardEvents() {
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
         if (kept_)
             kept_->note(*event);
-        if (onEvent)
-            onEvent(*event);
+        listeners_.notify(*event);
         std::free(event);
     }
 }
@@ -349,8 +370,7 @@ Reply<xcb_generic_event_t> XcbConnection::waitForEvent(Deadline deadline) {
         if (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
             if (kept_)
                 kept_->note(*event);
-            if (onEvent)
-                onEvent(*event);
+            listeners_.notify(*event);
             return Reply<xcb_generic_event_t>(event);
         }
         if (broken())

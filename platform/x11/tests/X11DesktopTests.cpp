@@ -2,6 +2,7 @@
 
 #include "platform/testing/X11TestWorld.hpp"
 #include "platform/x11/Monitors.hpp"
+#include "platform/x11/MoveSettling.hpp"
 #include "platform/x11/Properties.hpp"
 #include "platform/x11/ServerWaits.hpp"
 #include "platform/x11/WindowOwner.hpp"
@@ -69,6 +70,40 @@ TEST_P(X11DesktopUnder, AMoveNeverAnsweredIsWaitedForOnce) {
     ::kill(world.windowManagerPid(), SIGCONT);
     // Nothing is owed any more: a wait whose deadline has passed already returns.
     EXPECT_NO_THROW(desktop.settle(Clock::now()));
+}
+
+// A desktop keeps nothing of its own, so one made for a single call neither loses the answers
+// that another desktop of the connection waits for, nor takes the moves it sent away with it: the
+// next read through any desktop waits for them.
+TEST_P(X11DesktopUnder, DesktopsMadeForOneCallShareTheConnectionsSettle) {
+    X11TestWorld world({.manager = GetParam()});
+    auto client = world.startClient();
+    xcb_window_t window = client->open("title=moved x=100 y=100 w=400 h=300");
+    auto connection = XcbConnection::open(world.display(), world.soon());
+    connection->keepReplies();
+    X11Desktop desktop(*connection);
+
+    const PixelRect moved{300, 200, 500, 350};
+    desktop.sendMoveResize(std::nullopt, window, PixelPoint{moved.x, moved.y},
+                           PixelSize{moved.width, moved.height}, world.soon());
+    {
+        X11Desktop forOneRead(*connection);
+        EXPECT_EQ(forOneRead.clientList(world.soon()).size(), 1U);
+    }
+    EXPECT_NO_THROW(desktop.settle(world.soon()));
+    EXPECT_EQ(desktop.frame(window, world.soon()), moved);
+
+    const PixelRect movedAgain{40, 60, 500, 350};
+    {
+        X11Desktop forOneMove(*connection);
+        forOneMove.sendMoveResize(std::nullopt, window, PixelPoint{movedAgain.x, movedAgain.y},
+                                  PixelSize{movedAgain.width, movedAgain.height}, world.soon());
+    }
+    EXPECT_EQ(connection->settling().unsettled(), std::optional<xcb_window_t>(window))
+        << "the move sent by a desktop that is gone is still waited for";
+    X11Desktop next(*connection);
+    next.settle(world.soon());
+    EXPECT_EQ(next.frame(window, world.soon()), movedAgain);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, X11DesktopUnder, ::testing::ValuesIn(testing::testedWindowManagers()),

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -133,17 +134,39 @@ public:
     const ProcessState* state(const ProcessID& process) const;
 
 private:
+    // What one observation pass keeps for its own duration: the worker it belongs to, the instant
+    // its reads must end by, and the lifetime and state it began under, which an inventory read too
+    // late for the pass may still teach its windows to.
+    struct Pass {
+        std::weak_ptr<OpeningObservationCoordinator> coordinator;
+        ProcessID process;
+        std::uint64_t serial;
+        ContinuousInstant deadline;
+        Token owner;
+        Token stateOwner;
+    };
+
     OpeningObservationCoordinator(std::shared_ptr<OpeningInventoryReading> inventory,
                                   std::shared_ptr<OpeningMainReading> main,
                                   std::shared_ptr<OpeningPresenceReading> presence, Facts facts,
                                   platform::Clock& clock, std::shared_ptr<OpeningWindowSignaling> signal,
                                   platform::Executor& executor);
 
+    // Process states, lifecycle events, opportunities and baselines
+    // (OpeningObservationCoordinator.cpp).
+
     Token mint() noexcept { return ++lastToken_; }
     ProcessState newState(const ProcessID& process);
     ProcessState* stateOf(const ProcessID& process);
+    // The rule of a process always comes from one fresh reading of the facts.
+    static std::optional<OpeningAction> ruleIn(const OpeningObservationFacts& facts,
+                                               const ProcessID& process);
     std::optional<OpeningAction> ruleOf(const ProcessID& process) const;
+    // The pids an inventory of one process asks for.
+    static std::set<std::int32_t> pidsOf(const ProcessID& process) { return {process.pid}; }
 
+    platform::Async<> receiveLaunch(ProcessID process, ContinuousInstant at);
+    platform::Async<> receiveActivation(ProcessID process, ContinuousInstant at);
     void storeState(std::optional<ProcessState> state, const ProcessID& process);
     void openOpportunity(const ProcessID& process, OpeningEvidence evidence, ContinuousInstant at);
     void clearOpportunity(const ProcessID& process);
@@ -157,6 +180,9 @@ private:
     void rememberWindows(const OpeningInventoryResult& inventory, const ProcessID& process, Token owner,
                          std::optional<Token> stateOwner);
 
+    // The worker, its observation passes, the confirmation and the proposals
+    // (OpeningObservationPasses.cpp).
+
     static platform::Async<> runWorker(std::weak_ptr<OpeningObservationCoordinator> weak, ProcessID process,
                                        std::uint64_t serial);
     // Leaves the worker's state behind only when no reset came since it started.
@@ -164,10 +190,21 @@ private:
     bool isCurrent(const ProcessID& process, std::uint64_t serial) const;
     // True when the worker must stop; false to wait and look again.
     platform::Async<bool> observeRound(ProcessID process, std::uint64_t serial);
-    // Reads presence again within the pass: false when the pass must end (not current, too late,
-    // or not exactly one window, which also makes the baseline unknown).
-    platform::Async<bool> stillShowsOne(ProcessID process, std::uint64_t serial,
-                                        ContinuousInstant passDeadline);
+    Pass beginPass(const ProcessID& process, std::uint64_t serial);
+    // Whether the pass may go on after an await: the coordinator is still there, the worker's
+    // work is still wanted and the pass deadline has not passed. The one test after every read.
+    static bool goesOn(const Pass& pass);
+    // The same after an inventory read; a pass that may not go on still remembers its windows.
+    static bool goesOnAfter(const Pass& pass, const OpeningInventoryResult& inventory);
+    // The first window of the inventory that the ledger had not seen, taken as the pass's candidate.
+    std::optional<WindowID> takeCandidate(const ProcessID& process, const OpeningInventoryResult& inventory);
+    // The rest of the pass: the main window's frame and a second inventory until they agree on the
+    // candidate, then the proposal if the policy applies the rule to it.
+    platform::Async<> confirmCandidate(Pass pass, WindowID candidate);
+    // Reads presence again within the pass: false when the pass must end (it may not go on, or
+    // not exactly one window shows, which also makes the baseline unknown).
+    platform::Async<bool> stillShowsOne(Pass pass);
+    void offer(const ProcessID& process, const WindowID& candidate, const DesktopFrame& frame);
     void publish(OpeningObservationProposal proposal);
     // complete's re-check after each of its reads.
     bool completionHolds(const OpeningObservationProposal& proposal, std::uint64_t serial,

@@ -1,6 +1,8 @@
 #pragma once
 // Reads and requests on the managed windows of an EWMH window manager, over one XcbConnection.
 // Every call waits at most until its deadline and throws XcbFailure; not safe for concurrent use.
+// A desktop keeps nothing but its connection, so one may be made for a single call: the moves it
+// sends are waited for by the connection's MoveSettling, whichever desktop reads next.
 
 #include "platform/x11/Monitors.hpp"
 #include "platform/x11/WindowFrame.hpp"
@@ -22,8 +24,7 @@ struct SizeHints {
 
 class X11Desktop {
 public:
-    explicit X11Desktop(XcbConnection& connection);
-    ~X11Desktop();
+    explicit X11Desktop(XcbConnection& connection) : connection_(connection) {}
     X11Desktop(const X11Desktop&) = delete;
     X11Desktop& operator=(const X11Desktop&) = delete;
 
@@ -149,25 +150,9 @@ private:
     std::vector<xcb_window_t> inServerStacking(std::vector<xcb_window_t> windows, Deadline deadline);
     std::vector<std::uint32_t> cardinals(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
                                          Deadline deadline);
-    void sendToRoot(xcb_window_t window, xcb_atom_t type, const std::array<std::uint32_t, 5>& data);
-    // Returns once the window manager has handled every message sent to it before this call; false
-    // when `window` (if given) was destroyed meanwhile. THROWS XcbFailure timedOut at the deadline.
-    bool waitForWindowManager(xcb_window_t window, Deadline deadline);
-    // Counts the answers among the events, whoever takes them from the connection.
-    void note(const xcb_generic_event_t& event);
     void watch(xcb_window_t window);
 
     XcbConnection& connection_;
-    xcb_window_t probe_ = XCB_NONE; // unmapped, for waitForWindowManager
-    // Which window the window manager answers frame-extents requests for: a window of ours it does
-    // not manage, or only the root (fluxbox); unknown until one answer came.
-    enum class Answerer { unknown, probe, root };
-    Answerer answerer_ = Answerer::unknown;
-    // Requests not answered yet, for the probe and for the root.
-    std::uint64_t probeOwed_ = 0;
-    std::uint64_t rootOwed_ = 0;
-    // The window whose moves the window manager may not have applied yet.
-    std::optional<xcb_window_t> unsettled_;
 };
 
 } // namespace platform::x11

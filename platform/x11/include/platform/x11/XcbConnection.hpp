@@ -8,9 +8,11 @@
 
 #include "platform/x11/Atoms.hpp"
 #include "platform/x11/Deadline.hpp"
+#include "platform/x11/EventListeners.hpp"
 
 #include <xcb/xcb.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +56,7 @@ struct XcbFailure : std::runtime_error {
 };
 
 class XcbConnection;
+class MoveSettling;
 
 // The bytes of a whole reply: its fixed 32 and its length field's words.
 template <class R>
@@ -172,9 +175,17 @@ public:
     void selectRootEvents(std::uint32_t mask);
     // Drops every event that has arrived, so events of windows we watch never pile up.
     void discardEvents();
-    // Sees every event taken from the connection through waitForEvent and discardEvents, before it
-    // is handed on or dropped: what its owner counts must not be lost to a drop.
-    std::function<void(const xcb_generic_event_t&)> onEvent;
+    // The listener sees every event taken from the connection through waitForEvent and
+    // discardEvents, before it is handed on or dropped, while the token lives: what a listener
+    // counts must not be lost to a drop. Listeners hear each event in the order they were added.
+    EventListening listen(EventListeners::Listener listener) { return listeners_.add(std::move(listener)); }
+
+    // Sends a client message about window to the root, where the window manager takes its
+    // requests (EWMH); it goes out with the next flush.
+    void sendToRoot(xcb_window_t window, xcb_atom_t type, const std::array<std::uint32_t, 5>& data);
+    // The wait after a move until the window manager has applied it, and the moves still on their
+    // way: the connection's one, made on first use.
+    MoveSettling& settling();
 
 private:
     XcbConnection(xcb_connection_t* connection, xcb_screen_t* screen);
@@ -185,6 +196,8 @@ private:
     xcb_screen_t* screen_;
     Atoms atoms_{};
     std::unique_ptr<KeptReplies> kept_;
+    EventListeners listeners_;
+    std::unique_ptr<MoveSettling> settling_;
     std::uint32_t rootMask_ = 0;
     bool hasRandr_ = false;
     bool hasResources_ = false;
