@@ -445,6 +445,26 @@ protected:
         return reached;
     }
 
+    // The icon's look once it has held still for a moment: an embedded icon is drawn again a little
+    // after its state changes, and the tray's background under it may change before that.
+    std::string steadyIconLook() {
+        using Clock = std::chrono::steady_clock;
+        std::string last = iconLook();
+        Clock::time_point since = Clock::now();
+        world.waitUntil(
+            [&] {
+                std::string now = iconLook();
+                if (now != last) {
+                    last = std::move(now);
+                    since = Clock::now();
+                    return false;
+                }
+                return Clock::now() - since >= std::chrono::milliseconds(300);
+            },
+            std::chrono::seconds(10));
+        return last;
+    }
+
     // The icon as the tray has it: the item's pictures, or the embedded window's pixels.
     std::string iconLook() {
         std::string look;
@@ -491,9 +511,9 @@ protected:
 
 TEST_P(TrayPanelTest, ThePanelListsTheShortcutsItsSwitchWithdrawsAndRestoresThemAndPreferencesLeavesIt) {
     startOnTray();
-    const std::string workingIcon = iconLook();
-    ASSERT_FALSE(workingIcon.empty());
     trayStatusBecomes(QStringLiteral("Ready"));
+    const std::string workingIcon = steadyIconLook();
+    ASSERT_FALSE(workingIcon.empty());
     openPanel();
     for (const QString& row : shortcutRows) {
         EXPECT_TRUE(element(panelWindow, labelRole, row)) << row.toStdString();
@@ -507,9 +527,11 @@ TEST_P(TrayPanelTest, ThePanelListsTheShortcutsItsSwitchWithdrawsAndRestoresThem
     ASSERT_TRUE(program->waitForHeldHotkeys(0)) << program->remainingLog();
     EXPECT_TRUE(setup.hotkeysHeld(false)) << "another client now gets every combination";
     EXPECT_TRUE(world.waitUntil([&] { return iconLook() != workingIcon; })) << "the icon shows the off symbol";
-    const std::string offIcon = iconLook();
     EXPECT_TRUE(element(panelWindow, labelRole, QStringLiteral("Off"))) << "the status word";
     trayStatusBecomes(QStringLiteral("Off"));
+    // Taken once the tray says Off and the icon holds still, so that it is the off symbol and not a
+    // redraw of the working one over a changed background.
+    const std::string offIcon = steadyIconLook();
     EXPECT_FALSE(atspi->checked(*toggle));
     EXPECT_TRUE(popupShown()) << "the switch leaves the panel open";
 
