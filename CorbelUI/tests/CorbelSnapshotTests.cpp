@@ -94,7 +94,9 @@ TEST_F(CorbelSnapshotDefaultsTest, TheSuiteStartsEmptyAndLeavesOtherSuitesAlone)
 using CorbelSnapshotDefaultsDeathTest = CorbelSnapshotDefaultsTest;
 
 TEST_F(CorbelSnapshotDefaultsDeathTest, ASuiteThatCannotBeMadeStopsTheProcess) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Forked from this process, so that the child's death leaves the fixture's folder to the
+    // parent to remove (a re-executed child would make a folder of its own and leave it behind).
+    GTEST_FLAG_SET(death_test_style, "fast");
     for (const char* name : {"", "..", "a/b", "standard"}) {
         EXPECT_DEATH(CorbelSnapshot::defaults(QString::fromUtf8(name), folders(), executor),
                      "cannot make the defaults suite")
