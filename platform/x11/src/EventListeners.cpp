@@ -8,7 +8,9 @@ namespace platform::x11 {
 
 namespace detail {
 
-struct ListenerRegistry {
+struct ListenerRegistry final : platform::detail::SubscriberList {
+    void unsubscribe(std::uint64_t id) noexcept override { listeners.erase(id); }
+
     std::uint64_t lastId = 0;
     // In the order they were added; shared, so that a listener that ends its own token while it
     // runs lives until it returns.
@@ -17,33 +19,12 @@ struct ListenerRegistry {
 
 } // namespace detail
 
-EventListening::EventListening(EventListening&& other) noexcept
-    : registry_(std::move(other.registry_)), id_(std::exchange(other.id_, 0)) {}
-
-EventListening& EventListening::operator=(EventListening&& other) noexcept {
-    if (this != &other) {
-        reset();
-        registry_ = std::move(other.registry_);
-        id_ = std::exchange(other.id_, 0);
-    }
-    return *this;
-}
-
-void EventListening::reset() noexcept {
-    if (id_ == 0)
-        return;
-    if (const auto registry = registry_.lock())
-        registry->listeners.erase(id_);
-    registry_.reset();
-    id_ = 0;
-}
-
 EventListeners::EventListeners() : registry_(std::make_shared<detail::ListenerRegistry>()) {}
 
-EventListening EventListeners::add(Listener listener) {
+Subscription EventListeners::add(Listener listener) {
     const std::uint64_t id = ++registry_->lastId;
     registry_->listeners.emplace(id, std::make_shared<Listener>(std::move(listener)));
-    return EventListening(registry_, id);
+    return Subscription(std::weak_ptr<platform::detail::SubscriberList>(registry_), id);
 }
 
 void EventListeners::notify(const xcb_generic_event_t& event) const {

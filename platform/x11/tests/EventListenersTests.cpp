@@ -23,13 +23,13 @@ TEST(EventListeners, EveryListenerHearsEachEventInTheOrderItWasAddedWhileItsToke
             heard.push_back(name + std::to_string(event.response_type));
         };
     };
-    EventListening first = listeners.add(hear("a"));
-    EventListening second = listeners.add(hear("b"));
+    Subscription first = listeners.add(hear("a"));
+    Subscription second = listeners.add(hear("b"));
     listeners.notify(eventOfType(1));
     EXPECT_EQ(heard, (std::vector<std::string>{"a1", "b1"}));
 
     // A moved token keeps its listener; the one it replaced ends.
-    EventListening third = listeners.add(hear("c"));
+    Subscription third = listeners.add(hear("c"));
     first = std::move(third);
     EXPECT_FALSE(third.isActive());
     heard.clear();
@@ -48,9 +48,9 @@ TEST(EventListeners, EveryListenerHearsEachEventInTheOrderItWasAddedWhileItsToke
 TEST(EventListeners, ListenersChangedDuringAnEventTakeEffectAtOnce) {
     EventListeners listeners;
     std::vector<std::string> heard;
-    EventListening later;
-    EventListening added;
-    EventListening first = listeners.add([&](const xcb_generic_event_t&) {
+    Subscription later;
+    Subscription added;
+    Subscription first = listeners.add([&](const xcb_generic_event_t&) {
         heard.push_back("first");
         first.reset();
         later.reset();
@@ -64,7 +64,7 @@ TEST(EventListeners, ListenersChangedDuringAnEventTakeEffectAtOnce) {
 }
 
 TEST(EventListeners, ATokenMayOutliveItsListeners) {
-    EventListening token;
+    Subscription token;
     {
         EventListeners listeners;
         token = listeners.add([](const xcb_generic_event_t&) {});

@@ -1,6 +1,6 @@
 #pragma once
-// The token of one subscription to an observable value: the subscriber hears of changes while the
-// token lives, and never again once it is reset or destroyed.
+// The token of one subscription to an observable value (or to an X connection's events): the
+// subscriber hears of changes while the token lives, and never again once it is reset or destroyed.
 
 #include <cstdint>
 #include <memory>
@@ -19,7 +19,8 @@ public:
 } // namespace detail
 
 // Move-only. A token may outlive the value it subscribed to: ending it then does nothing.
-// REQUIRES: used, moved and destroyed on the main thread, like the value.
+// REQUIRES: used, moved and destroyed on the thread of what it subscribed to (the main thread for
+// an observable value, the connection's thread for an X connection's listeners).
 class [[nodiscard]] Subscription {
 public:
     Subscription() = default;

@@ -45,7 +45,7 @@ private:
     std::uint64_t probeOwed_ = 0;
     std::uint64_t rootOwed_ = 0;
     std::optional<xcb_window_t> unsettled_;
-    EventListening listening_;
+    Subscription listening_;
 };
 
 } // namespace platform::x11

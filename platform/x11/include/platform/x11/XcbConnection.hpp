@@ -178,7 +178,7 @@ public:
     // The listener sees every event taken from the connection through waitForEvent and
     // discardEvents, before it is handed on or dropped, while the token lives: what a listener
     // counts must not be lost to a drop. Listeners hear each event in the order they were added.
-    EventListening listen(EventListeners::Listener listener) { return listeners_.add(std::move(listener)); }
+    Subscription listen(EventListeners::Listener listener) { return listeners_.add(std::move(listener)); }
 
     // Sends a client message about window to the root, where the window manager takes its
     // requests (EWMH); it goes out with the next flush.
