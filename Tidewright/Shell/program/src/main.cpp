@@ -16,12 +16,12 @@
 #include "platform/defaults/UserDefaults.hpp"
 #include "platform/instance/DisplayInstance.hpp"
 #include "platform/tray/SystemTrayColors.hpp"
+#include "platform/workspace/InstalledApplicationLookup.hpp"
 #include "platform/xdg/BaseDirectories.hpp"
 #include "tidewright/app/TidewrightStatusItem.hpp"
+#include "tidewright/presentation/TidewrightCopy.hpp"
+#include "tidewright/presentation/TidewrightShortcutHelp.hpp"
 #include "tidewright/shell/TidewrightDelegate.hpp"
-#include "platform/workspace/InstalledApplicationLookup.hpp"
-#include "tidewright/views/TidewrightCopy.hpp"
-#include "tidewright/views/TidewrightShortcutHelp.hpp"
 #include "tidewright/views/TidewrightSnapshot.hpp"
 
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include "platform/xdg/DesktopEntry.hpp"
 #include "platform/xdg/DesktopEntryFile.hpp"
 #include "platform/xdg/ExecLine.hpp"
-#include "tidewright/views/TidewrightBrand.hpp"
+#include "tidewright/presentation/TidewrightBrand.hpp"
 
 #include <QDir>
 #include <QFile>

@@ -20,8 +20,8 @@
 #include "tidewright/app/WelcomeHistoryStoring.hpp"
 #include "tidewright/app/WindowPresentationOwner.hpp"
 #include "tidewright/applications/ApplicationCatalogReading.hpp"
-#include "tidewright/views/TidewrightIssue.hpp"
-#include "tidewright/views/TidewrightNotice.hpp"
+#include "tidewright/presentation/TidewrightIssue.hpp"
+#include "tidewright/presentation/TidewrightNotice.hpp"
 
 namespace platform {
 class InstalledApplicationLookup;

@@ -1,9 +1,9 @@
 // Issues, the notices built from the decision and the issues, the shortcut help's order, the log's
 // line on withheld shortcuts, and the application's brand.
 
-#include "tidewright/views/TidewrightBrand.hpp"
-#include "tidewright/views/TidewrightNotice.hpp"
-#include "tidewright/views/TidewrightShortcutHelp.hpp"
+#include "tidewright/presentation/TidewrightBrand.hpp"
+#include "tidewright/presentation/TidewrightNotice.hpp"
+#include "tidewright/presentation/TidewrightShortcutHelp.hpp"
 
 #include <gtest/gtest.h>
 

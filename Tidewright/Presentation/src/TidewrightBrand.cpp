@@ -1,4 +1,4 @@
-#include "tidewright/views/TidewrightBrand.hpp"
+#include "tidewright/presentation/TidewrightBrand.hpp"
 
 namespace tidewright {
 

@@ -1,6 +1,6 @@
-#include "tidewright/views/TidewrightShortcutPresentation.hpp"
+#include "tidewright/presentation/TidewrightShortcutPresentation.hpp"
 
-#include "tidewright/views/TidewrightDesktopCopy.hpp"
+#include "tidewright/presentation/TidewrightDesktopCopy.hpp"
 
 #include <array>
 #include <cstddef>

@@ -4,8 +4,8 @@
 
 #include "tidewright/core/FixedShortcut.hpp"
 #include "tidewright/core/OpeningAction.hpp"
-#include "tidewright/views/TidewrightCopy.hpp"
-#include "tidewright/views/TidewrightIssue.hpp"
+#include "tidewright/presentation/TidewrightCopy.hpp"
+#include "tidewright/presentation/TidewrightIssue.hpp"
 
 #include <QLocale>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "tidewright/views/TidewrightDesktopCopy.hpp"
+#include "tidewright/presentation/TidewrightDesktopCopy.hpp"
 
-#include "tidewright/views/TidewrightCopy.hpp"
+#include "tidewright/presentation/TidewrightCopy.hpp"
 
 #include <cstddef>
 

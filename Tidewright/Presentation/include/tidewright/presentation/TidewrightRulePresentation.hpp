@@ -26,7 +26,4 @@ struct TidewrightRulePresentation {
     }
 };
 
-// The order of the list: names by the localized standard comparison, equal names by identifier.
-bool ruleOrder(const TidewrightRulePresentation& a, const TidewrightRulePresentation& b);
-
 } // namespace tidewright

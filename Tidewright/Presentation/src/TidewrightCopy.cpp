@@ -1,4 +1,4 @@
-#include "tidewright/views/TidewrightCopy.hpp"
+#include "tidewright/presentation/TidewrightCopy.hpp"
 
 namespace tidewright {
 

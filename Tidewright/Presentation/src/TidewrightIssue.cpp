@@ -1,4 +1,4 @@
-#include "tidewright/views/TidewrightIssue.hpp"
+#include "tidewright/presentation/TidewrightIssue.hpp"
 
 namespace tidewright {
 

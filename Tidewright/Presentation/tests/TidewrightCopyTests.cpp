@@ -1,6 +1,6 @@
 // The interface-text keys and their lookup in the compiled string tables.
 
-#include "tidewright/views/TidewrightCopy.hpp"
+#include "tidewright/presentation/TidewrightCopy.hpp"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "tidewright/views/TidewrightNotice.hpp"
+#include "tidewright/presentation/TidewrightNotice.hpp"
 
 namespace tidewright {
 namespace {

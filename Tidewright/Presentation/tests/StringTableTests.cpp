@@ -2,8 +2,8 @@
 // language, no table holds a key that nothing uses, and placeholders survive translation.
 
 #include "corbel/ui/KitLabels.hpp"
-#include "tidewright/views/TidewrightCopy.hpp"
-#include "tidewright/views/TidewrightDesktopCopy.hpp"
+#include "tidewright/presentation/TidewrightCopy.hpp"
+#include "tidewright/presentation/TidewrightDesktopCopy.hpp"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "tidewright/views/TidewrightShortcutHelp.hpp"
+#include "tidewright/presentation/TidewrightShortcutHelp.hpp"
 
 #include <QStringList>
 

@@ -3,8 +3,8 @@
 // button asks the app model to do.
 
 #include "tidewright/core/AppPolicy.hpp"
-#include "tidewright/views/TidewrightCopy.hpp"
-#include "tidewright/views/TidewrightIssue.hpp"
+#include "tidewright/presentation/TidewrightCopy.hpp"
+#include "tidewright/presentation/TidewrightIssue.hpp"
 
 #include <QString>
 
