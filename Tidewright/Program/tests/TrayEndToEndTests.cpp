@@ -9,8 +9,8 @@
 #include "platform/testing/ChildProcess.hpp"
 #include "platform/testing/PrivateSessionBus.hpp"
 #include "platform/testing/X11TestWorld.hpp"
-#include "tidewright/shell/ProgramUnderTest.hpp"
-#include "tidewright/shell/StatusNotifierHost.hpp"
+#include "tidewright/program/ProgramUnderTest.hpp"
+#include "tidewright/program/StatusNotifierHost.hpp"
 
 #include <QCoreApplication>
 #include <QDBusArgument>

@@ -3,8 +3,8 @@
 
 #include "corbel/ui/testing/GoldenImages.hpp"
 #include "platform/testing/X11TestWorld.hpp"
-#include "tidewright/shell/ProgramUnderTest.hpp"
-#include "tidewright/shell/SnapshotCapture.hpp"
+#include "tidewright/program/ProgramUnderTest.hpp"
+#include "tidewright/program/SnapshotCapture.hpp"
 
 #include <gtest/gtest.h>
 

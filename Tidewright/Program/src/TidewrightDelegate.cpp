@@ -1,4 +1,4 @@
-#include "tidewright/shell/TidewrightDelegate.hpp"
+#include "tidewright/program/TidewrightDelegate.hpp"
 
 namespace tidewright {
 

@@ -8,7 +8,7 @@
 #include "platform/testing/ChildProcess.hpp"
 #include "platform/testing/X11TestWorld.hpp"
 #include "tidewright/preferences/PreferenceInstallation.hpp"
-#include "tidewright/shell/ProgramUnderTest.hpp"
+#include "tidewright/program/ProgramUnderTest.hpp"
 
 #include <QTemporaryDir>
 

@@ -3,7 +3,7 @@
 // end-to-end test of snapshot mode and the gallery of every screen.
 
 #include "platform/testing/X11TestWorld.hpp"
-#include "tidewright/shell/ProgramUnderTest.hpp"
+#include "tidewright/program/ProgramUnderTest.hpp"
 
 #include <QImage>
 

@@ -21,7 +21,7 @@
 #include "tidewright/app/TidewrightStatusItem.hpp"
 #include "tidewright/presentation/TidewrightCopy.hpp"
 #include "tidewright/presentation/TidewrightShortcutHelp.hpp"
-#include "tidewright/shell/TidewrightDelegate.hpp"
+#include "tidewright/program/TidewrightDelegate.hpp"
 #include "tidewright/views/TidewrightSnapshot.hpp"
 
 #include <QApplication>

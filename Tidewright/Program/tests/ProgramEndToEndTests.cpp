@@ -14,7 +14,7 @@
 #include "tidewright/core/WindowPlacement.hpp"
 #include "tidewright/preferences/PreferenceInstallation.hpp"
 #include "tidewright/preferences/PreferenceKeys.hpp"
-#include "tidewright/shell/ProgramUnderTest.hpp"
+#include "tidewright/program/ProgramUnderTest.hpp"
 
 #include <gtest/gtest.h>
 

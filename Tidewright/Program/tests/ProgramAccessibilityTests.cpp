@@ -11,7 +11,7 @@
 #include "platform/testing/ChildProcess.hpp"
 #include "platform/testing/PrivateSessionBus.hpp"
 #include "platform/testing/X11TestWorld.hpp"
-#include "tidewright/shell/ProgramUnderTest.hpp"
+#include "tidewright/program/ProgramUnderTest.hpp"
 
 #include <QCoreApplication>
 #include <QDir>

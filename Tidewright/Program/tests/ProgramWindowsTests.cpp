@@ -15,8 +15,8 @@
 #include "platform/testing/X11TestWorld.hpp"
 #include "tidewright/core/WindowPlacement.hpp"
 #include "tidewright/preferences/PreferenceInstallation.hpp"
-#include "tidewright/shell/ProgramUnderTest.hpp"
-#include "tidewright/shell/StatusNotifierHost.hpp"
+#include "tidewright/program/ProgramUnderTest.hpp"
+#include "tidewright/program/StatusNotifierHost.hpp"
 
 #include <QCoreApplication>
 
