@@ -26,6 +26,8 @@
 #include "platform/testing/X11TestWorld.hpp"
 #include "tidewright/app/LocalWelcomeHistory.hpp"
 #include "tidewright/app/TidewrightAppModel.hpp"
+#include "tidewright/program/CompositionRoot.hpp"
+#include "tidewright/program/ProgramEnvironment.hpp"
 
 namespace tidewright {
 namespace {
@@ -36,7 +38,7 @@ class LiveAppModelTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         static int argc = 1;
-        static char name[] = "TidewrightAppLiveTests";
+        static char name[] = "CompositionRootTests";
         static char* argv[] = {name, nullptr};
         application = new QApplication(argc, argv);
     }
@@ -94,7 +96,10 @@ protected:
         return done();
     }
 
-    std::shared_ptr<TidewrightAppModel> build() { return TidewrightAppModel::live(executor, presenter); }
+    // The environment as the program reads it at its start, then the model over it.
+    std::shared_ptr<TidewrightAppModel> build() {
+        return CompositionRoot::liveModel(ProgramEnvironment::read(), executor, presenter);
+    }
 
     std::string defaultsText() const {
         std::ifstream file(folder.path().toStdString() + "/config/tidewright/standard.json");

@@ -1,7 +1,7 @@
-// The composition root: the only place that reads the environment and builds live services. Each
-// service implements the narrow interface through which the app model drives it.
+// The composition root's live services: each built over the environment's folders and display, and
+// implementing the narrow interface through which the app model drives it.
 
-#include "tidewright/app/TidewrightAppModel.hpp"
+#include "tidewright/program/CompositionRoot.hpp"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -9,7 +9,6 @@
 #include <QStringList>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -31,7 +30,6 @@
 #include "platform/concurrency/LiveClock.hpp"
 #include "platform/concurrency/ThreadPool.hpp"
 #include "platform/concurrency/WeakCall.hpp"
-#include "platform/defaults/DefaultsLocation.hpp"
 #include "platform/defaults/UserDefaults.hpp"
 #include "platform/hotkeys/X11HotkeyBackend.hpp"
 #include "platform/login/AutostartLoginItem.hpp"
@@ -73,17 +71,6 @@ namespace tidewright {
 
 namespace {
 
-std::optional<std::string> environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::optional<std::string>(value) : std::nullopt;
-}
-
-QStringList environmentList(const char* name, const QString& fallback) {
-    const std::optional<std::string> value = environment(name);
-    const QString text = value && !value->empty() ? QString::fromStdString(*value) : fallback;
-    return text.split(QLatin1Char(':'), Qt::SkipEmptyParts);
-}
-
 QStringList folderNames(const std::vector<std::filesystem::path>& folders) {
     QStringList names;
     for (const std::filesystem::path& folder : folders) {
@@ -91,30 +78,6 @@ QStringList folderNames(const std::vector<std::filesystem::path>& folders) {
     }
     return names;
 }
-
-// What the root reads of the environment, once.
-struct Environment {
-    std::string display;
-    platform::xdg::BaseDirectoryVariables xdgVariables;
-    platform::xdg::BaseDirectories xdg;
-    std::optional<std::string> syncFolder;
-    QStringList searchPath;
-    QString currentDesktop;
-    QString messageLocale;
-
-    static Environment read() {
-        Environment e;
-        e.display = environment("DISPLAY").value_or(std::string());
-        e.xdgVariables = platform::xdg::BaseDirectoryVariables::fromEnvironment();
-        e.xdg = platform::xdg::baseDirectories(e.xdgVariables);
-        e.syncFolder = environment(std::string(platform::cloudFolderVariable).c_str());
-        e.searchPath = environmentList("PATH", QStringLiteral("/usr/local/bin:/usr/bin:/bin"));
-        e.currentDesktop = QString::fromStdString(environment("XDG_CURRENT_DESKTOP").value_or(std::string()));
-        e.messageLocale = QString::fromStdString(environment("LC_ALL").value_or(
-            environment("LC_MESSAGES").value_or(environment("LANG").value_or(""))));
-        return e;
-    }
-};
 
 // The platform objects that the live services refer to; released after every service.
 // The kit's shared login item writes on the pool: it goes first.
@@ -145,26 +108,21 @@ struct Platform {
 } // namespace
 
 TidewrightAppModel::Services
-TidewrightAppModel::liveServices(platform::Executor& main,
-                                 std::shared_ptr<TidewrightWindowPresenting> presenter,
-                                 std::shared_ptr<platform::UserDefaults> standardDefaults) {
-    const Environment env = Environment::read();
+CompositionRoot::liveServices(const ProgramEnvironment& env, platform::Executor& main,
+                              std::shared_ptr<TidewrightWindowPresenting> presenter,
+                              std::shared_ptr<platform::UserDefaults> defaults) {
     auto platformObjects = std::make_shared<Platform>();
     Platform& p = *platformObjects;
     platform::Clock& clock = p.clock;
 
-    Services services;
+    TidewrightAppModel::Services services;
     services.resources.push_back(platformObjects);
     services.clock = &clock;
     services.windowPresenter =
         presenter ? std::move(presenter) : std::make_shared<NativeTidewrightPresenter>();
 
     // 1. The preference repository over the standard user defaults and the synced folder.
-    p.defaults = standardDefaults ? std::move(standardDefaults)
-                                  : std::make_shared<platform::UserDefaults>(
-                                        platform::userDefaultsFile(env.xdgVariables.configHome,
-                                                                   env.xdgVariables.home, "standard"),
-                                        main);
+    p.defaults = defaults ? std::move(defaults) : standardDefaults(env, main);
     auto preferences = PreferenceRepository::live(
         p.defaults,
         platform::CloudFolder::open(platform::cloudFolderRoot(env.syncFolder, env.xdgVariables.dataHome,
@@ -184,8 +142,7 @@ TidewrightAppModel::liveServices(platform::Executor& main,
                                            WorkspaceVoiceOverSource::make(*p.screenReader, main));
 
     // 4. The catalog over the workspace.
-    p.index = std::make_unique<platform::xdg::DesktopEntryIndex>(
-        platform::xdg::IndexSettings{folderNames(env.xdg.dataFolders()), env.messageLocale, env.searchPath}, main, p.pool);
+    p.index = std::make_unique<platform::xdg::DesktopEntryIndex>(env.desktopEntries(), main, p.pool);
     p.workspace = std::make_unique<platform::LiveWorkspace>(
         platform::LiveWorkspace::Settings{env.display, static_cast<std::int32_t>(::getpid()), env.searchPath},
         *p.index, main);
@@ -272,14 +229,16 @@ TidewrightAppModel::liveServices(platform::Executor& main,
 }
 
 std::shared_ptr<TidewrightAppModel>
-TidewrightAppModel::live(platform::Executor& main, std::shared_ptr<TidewrightWindowPresenting> presenter,
-                         std::shared_ptr<platform::UserDefaults> standardDefaults) {
-    return make(liveServices(main, std::move(presenter), std::move(standardDefaults)));
+CompositionRoot::liveModel(const ProgramEnvironment& environment, platform::Executor& main,
+                           std::shared_ptr<TidewrightWindowPresenting> presenter,
+                           std::shared_ptr<platform::UserDefaults> standardDefaults) {
+    return TidewrightAppModel::make(
+        liveServices(environment, main, std::move(presenter), std::move(standardDefaults)));
 }
 
-bool TidewrightAppModel::displayReachable() {
+bool CompositionRoot::displayReachable(const ProgramEnvironment& environment) {
     try {
-        platform::x11::XcbConnection::open(Environment::read().display,
+        platform::x11::XcbConnection::open(environment.display,
                                            platform::x11::Clock::now() + std::chrono::seconds(5));
         return true;
     } catch (const std::exception&) {
@@ -287,11 +246,11 @@ bool TidewrightAppModel::displayReachable() {
     }
 }
 
-std::unique_ptr<platform::InstalledApplicationLookup> TidewrightAppModel::liveInstalledApplications() {
-    const Environment env = Environment::read();
+std::unique_ptr<platform::InstalledApplicationLookup>
+CompositionRoot::liveInstalledApplications(const ProgramEnvironment& environment) {
     return std::make_unique<platform::DesktopEntryApplications>(
-        std::make_shared<const platform::xdg::DesktopEntrySnapshot>(platform::xdg::DesktopEntrySnapshot::scan(
-            platform::xdg::IndexSettings{folderNames(env.xdg.dataFolders()), env.messageLocale, env.searchPath})));
+        std::make_shared<const platform::xdg::DesktopEntrySnapshot>(
+            platform::xdg::DesktopEntrySnapshot::scan(environment.desktopEntries())));
 }
 
 } // namespace tidewright
