@@ -3,7 +3,7 @@
 // refreshes it when the application becomes active and stops it when the application ends. Every
 // other subsystem is reached through the model it holds.
 //
-// Main thread only, destruction too. The desktop's moments reach it through the program's main():
+// Main thread only, destruction too. The desktop's moments reach it through the composition root:
 // the first turn of the event loop, the application becoming active, and aboutToQuit.
 
 #include "corbel/updates/UpdateNotifier.hpp"
