@@ -3,7 +3,8 @@
 // glance. Then prints how long one scan of the folders takes (median of 20), the work a folder
 // change costs off the main thread.
 //
-//   ApplicationListing [data folder...]   (default: $XDG_DATA_HOME and $XDG_DATA_DIRS)
+//   ApplicationListing [data folder...]   (default: $XDG_DATA_HOME and $XDG_DATA_DIRS, as the program
+//                                          reads them)
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -16,32 +17,10 @@
 #include "platform/workspace/ApplicationIcon.hpp"
 #include "platform/workspace/BundleIdentifier.hpp"
 #include "platform/workspace/LocalizedStandardCompare.hpp"
-#include "platform/xdg/BaseDirectories.hpp"
 #include "platform/xdg/DesktopEntryIndex.hpp"
+#include "tidewright/program/ProgramEnvironment.hpp"
 
 namespace {
-
-QStringList dataFolders(const QStringList& arguments) {
-    if (!arguments.isEmpty()) {
-        return arguments;
-    }
-    QStringList folders;
-    for (const auto& folder :
-         platform::xdg::baseDirectories(platform::xdg::BaseDirectoryVariables::fromEnvironment()).dataFolders()) {
-        folders.append(QString::fromStdString(folder.string()));
-    }
-    return folders;
-}
-
-QString messageLocale() {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const QString value = qEnvironmentVariable(name);
-        if (!value.isEmpty()) {
-            return value;
-        }
-    }
-    return QStringLiteral("C");
-}
 
 const char* sourceName(platform::IconChoice::Source source) {
     switch (source) {
@@ -63,8 +42,11 @@ int main(int argc, char** argv) {
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
 
-    const platform::xdg::IndexSettings settings{dataFolders(arguments), messageLocale(),
-                                                qEnvironmentVariable("PATH").split(u':', Qt::SkipEmptyParts)};
+    // The folders, locale and search path as the program reads them from the environment.
+    platform::xdg::IndexSettings settings = tidewright::ProgramEnvironment::read().desktopEntries();
+    if (!arguments.isEmpty()) {
+        settings.dataFolders = arguments;
+    }
     const auto snapshot = platform::xdg::DesktopEntrySnapshot::scan(settings);
 
     std::vector<const platform::xdg::DesktopEntry*> entries;

@@ -20,7 +20,7 @@
 #include "tidewright/core/WindowPlacement.hpp"
 #include "tidewright/preferences/PreferenceInstallation.hpp"
 #include "tidewright/preferences/PreferenceKeys.hpp"
-#include "tidewright/shell/ProgramUnderTest.hpp"
+#include "tidewright/program/ProgramUnderTest.hpp"
 
 #include <csignal>
 #include <cstdio>

@@ -5,8 +5,8 @@
 //   SnapshotGallery <folder>
 
 #include "platform/testing/X11TestWorld.hpp"
-#include "tidewright/shell/ProgramUnderTest.hpp"
-#include "tidewright/shell/SnapshotCapture.hpp"
+#include "tidewright/program/ProgramUnderTest.hpp"
+#include "tidewright/program/SnapshotCapture.hpp"
 
 #include <QGuiApplication>
 

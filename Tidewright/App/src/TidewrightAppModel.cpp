@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "platform/concurrency/WeakCall.hpp"
-#include "tidewright/views/TidewrightCopy.hpp"
+#include "tidewright/presentation/TidewrightCopy.hpp"
 
 namespace tidewright {
 

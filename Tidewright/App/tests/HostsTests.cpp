@@ -15,6 +15,7 @@
 #include "AppHarness.hpp"
 #include "FakeDesktop.hpp"
 #include "WelcomeButton.hpp"
+#include "corbel/ui/TextLabel.hpp"
 #include "corbel/ui/WelcomeStepRow.hpp"
 #include "corbel/ui/WindowKinds.hpp"
 #include "corbel/ui/testing/Descendants.hpp"
@@ -23,10 +24,9 @@
 #include "tidewright/app/NativeTidewrightPresenter.hpp"
 #include "tidewright/app/TidewrightPreferencesHost.hpp"
 #include "tidewright/app/TidewrightWelcomeHost.hpp"
-#include "corbel/ui/TextLabel.hpp"
-#include "tidewright/views/TidewrightDesktopCopy.hpp"
+#include "tidewright/presentation/TidewrightCopy.hpp"
+#include "tidewright/presentation/TidewrightDesktopCopy.hpp"
 #include "tidewright/shell/OpenAtLogin.hpp"
-#include "tidewright/views/TidewrightCopy.hpp"
 
 namespace tidewright {
 namespace {

@@ -26,7 +26,7 @@
 #include "tidewright/app/TidewrightPanelHost.hpp"
 #include "tidewright/app/TidewrightStatusItem.hpp"
 #include "tidewright/app/TidewrightStatusLabel.hpp"
-#include "tidewright/views/TidewrightCopy.hpp"
+#include "tidewright/presentation/TidewrightCopy.hpp"
 
 namespace tidewright {
 namespace {

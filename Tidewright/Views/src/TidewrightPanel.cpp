@@ -9,8 +9,8 @@
 #include "corbel/ui/PanelActionRow.hpp"
 #include "corbel/ui/PanelShortcutKeys.hpp"
 #include "corbel/ui/ReadingOrder.hpp"
-#include "tidewright/views/TidewrightBrand.hpp"
-#include "tidewright/views/TidewrightShortcutPresentation.hpp"
+#include "tidewright/presentation/TidewrightBrand.hpp"
+#include "tidewright/presentation/TidewrightShortcutPresentation.hpp"
 
 #include <QEvent>
 #include <QThread>

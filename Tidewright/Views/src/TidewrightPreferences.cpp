@@ -11,11 +11,11 @@
 #include "corbel/ui/ReadingOrder.hpp"
 #include "corbel/ui/SymbolView.hpp"
 #include "corbel/ui/TextLabel.hpp"
-#include "tidewright/views/TidewrightBrand.hpp"
-#include "tidewright/views/TidewrightCopy.hpp"
+#include "tidewright/presentation/TidewrightBrand.hpp"
+#include "tidewright/presentation/TidewrightCopy.hpp"
+#include "tidewright/presentation/TidewrightShortcutHelp.hpp"
+#include "tidewright/presentation/TidewrightShortcutPresentation.hpp"
 #include "tidewright/views/TidewrightRuleRow.hpp"
-#include "tidewright/views/TidewrightShortcutHelp.hpp"
-#include "tidewright/views/TidewrightShortcutPresentation.hpp"
 
 #include <QEvent>
 #include <QMenu> // the menu button's QPointer<QMenu> needs the whole type

@@ -6,8 +6,8 @@
 #include "corbel/ui/KitMenuButton.hpp"
 #include "corbel/ui/PreferencesStyles.hpp"
 #include "corbel/ui/TextLabel.hpp"
-#include "tidewright/views/TidewrightCopy.hpp"
-#include "tidewright/views/TidewrightShortcutPresentation.hpp"
+#include "tidewright/presentation/TidewrightCopy.hpp"
+#include "tidewright/presentation/TidewrightShortcutPresentation.hpp"
 
 #include <QEvent>
 #include <QMenu> // the menu button's QPointer<QMenu> needs the whole type

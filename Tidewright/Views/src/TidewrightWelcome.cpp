@@ -8,10 +8,10 @@
 #include "corbel/ui/TextLabel.hpp"
 #include "corbel/ui/WelcomeStepDetail.hpp"
 #include "corbel/ui/WelcomeStepsLayout.hpp"
-#include "tidewright/views/TidewrightBrand.hpp"
-#include "tidewright/views/TidewrightCopy.hpp"
-#include "tidewright/views/TidewrightDesktopCopy.hpp"
-#include "tidewright/views/TidewrightShortcutPresentation.hpp"
+#include "tidewright/presentation/TidewrightBrand.hpp"
+#include "tidewright/presentation/TidewrightCopy.hpp"
+#include "tidewright/presentation/TidewrightDesktopCopy.hpp"
+#include "tidewright/presentation/TidewrightShortcutPresentation.hpp"
 
 #include <QEvent>
 

@@ -14,7 +14,7 @@
 #include "corbel/ui/UpdateCard.hpp"
 #include "corbel/ui/testing/Descendants.hpp"
 #include "corbel/ui/testing/GoldenImages.hpp"
-#include "tidewright/views/TidewrightShortcutPresentation.hpp"
+#include "tidewright/presentation/TidewrightShortcutPresentation.hpp"
 
 #include <QAccessible>
 #include <QTest>

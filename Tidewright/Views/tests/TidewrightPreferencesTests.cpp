@@ -14,7 +14,7 @@
 #include "corbel/ui/PreferencesLayout.hpp"
 #include "corbel/ui/PreferencesRows.hpp"
 #include "corbel/ui/TextLabel.hpp"
-#include "tidewright/views/TidewrightCopy.hpp"
+#include "tidewright/presentation/TidewrightCopy.hpp"
 #include "tidewright/views/TidewrightRuleRow.hpp"
 
 #include <QAccessibleActionInterface>

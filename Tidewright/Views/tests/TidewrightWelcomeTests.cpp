@@ -11,8 +11,8 @@
 #include "corbel/ui/TextLabel.hpp"
 #include "corbel/ui/WelcomeStepDetail.hpp"
 #include "corbel/ui/WelcomeStepsLayout.hpp"
-#include "tidewright/views/TidewrightCopy.hpp"
-#include "tidewright/views/TidewrightShortcutPresentation.hpp"
+#include "tidewright/presentation/TidewrightCopy.hpp"
+#include "tidewright/presentation/TidewrightShortcutPresentation.hpp"
 
 #include <QTest>
 #include <QVBoxLayout>

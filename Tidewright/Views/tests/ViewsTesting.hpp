@@ -6,7 +6,7 @@
 #include "corbel/ui/KitColors.hpp"
 #include "corbel/ui/QtWorkarounds.hpp"
 #include "corbel/ui/testing/GoldenImages.hpp"
-#include "tidewright/applications/TidewrightRulePresentation.hpp"
+#include "tidewright/presentation/TidewrightRulePresentation.hpp"
 
 #include <QAccessible>
 #include <QLocale>

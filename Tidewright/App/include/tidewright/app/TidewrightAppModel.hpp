@@ -13,19 +13,14 @@
 #include "platform/concurrency/ContinuousClock.hpp"
 #include "platform/concurrency/Executor.hpp"
 #include "platform/concurrency/Task.hpp"
-#include "platform/defaults/UserDefaults.hpp"
 #include "platform/observation/Observable.hpp"
 #include "tidewright/app/AppServices.hpp"
 #include "tidewright/app/TidewrightWindowPresenting.hpp"
 #include "tidewright/app/WelcomeHistoryStoring.hpp"
 #include "tidewright/app/WindowPresentationOwner.hpp"
 #include "tidewright/applications/ApplicationCatalogReading.hpp"
-#include "tidewright/views/TidewrightIssue.hpp"
-#include "tidewright/views/TidewrightNotice.hpp"
-
-namespace platform {
-class InstalledApplicationLookup;
-} // namespace platform
+#include "tidewright/presentation/TidewrightIssue.hpp"
+#include "tidewright/presentation/TidewrightNotice.hpp"
 
 namespace tidewright {
 
@@ -53,26 +48,6 @@ public:
         platform::Clock* clock = nullptr;
     };
 
-    // The composition root: reads the environment (display, XDG folders, the synced folder) and
-    // builds every live service, then the model over them, and installs the kit's windows.
-    // presenter shows the welcome and preferences windows; none: the native windows.
-    // Defined in TidewrightAppLive. THROWS std::runtime_error when the display cannot be reached.
-    // REQUIRES: a QApplication exists; main is the main executor and outlives the model.
-    // standardDefaults: the process's one object over the standard suite, when the program shares
-    // it with others (two objects over one file would drop each other's keys); none builds one.
-    static std::shared_ptr<TidewrightAppModel> live(platform::Executor& main,
-                                                    std::shared_ptr<TidewrightWindowPresenting> presenter,
-                                                    std::shared_ptr<platform::UserDefaults> standardDefaults = nullptr);
-    // The installed applications in the composition root's XDG data folders, read once and needing
-    // no display: what snapshot mode resolves its fixture applications through. Defined in
-    // TidewrightAppLive. REQUIRES: main thread.
-    static std::unique_ptr<platform::InstalledApplicationLookup> liveInstalledApplications();
-    // Whether the X display the environment names can be opened now. Needs no QApplication.
-    static bool displayReachable();
-    // Every live service live() builds, not yet handed to make().
-    static Services liveServices(platform::Executor& main,
-                                 std::shared_ptr<TidewrightWindowPresenting> presenter,
-                                 std::shared_ptr<platform::UserDefaults> standardDefaults = nullptr);
     // Builds the model and wires every service's hook to it. Throws std::invalid_argument when a
     // service is missing.
     static std::shared_ptr<TidewrightAppModel> make(Services services);

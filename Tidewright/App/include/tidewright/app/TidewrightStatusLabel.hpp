@@ -13,7 +13,7 @@
 #include "platform/observation/Subscription.hpp"
 #include "tidewright/app/TidewrightAppModel.hpp"
 #include "tidewright/core/AppPolicy.hpp"
-#include "tidewright/views/TidewrightCopy.hpp"
+#include "tidewright/presentation/TidewrightCopy.hpp"
 
 namespace tidewright {
 

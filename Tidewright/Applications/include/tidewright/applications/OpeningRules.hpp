@@ -15,11 +15,15 @@
 #include "platform/observation/Observable.hpp"
 #include "tidewright/applications/ApplicationCatalogReading.hpp"
 #include "tidewright/applications/OpeningRulesDriving.hpp"
-#include "tidewright/applications/TidewrightOpenAppPresentation.hpp"
-#include "tidewright/applications/TidewrightRulePresentation.hpp"
 #include "tidewright/preferences/PreferenceRepository.hpp"
+#include "tidewright/presentation/TidewrightOpenAppPresentation.hpp"
+#include "tidewright/presentation/TidewrightRulePresentation.hpp"
 
 namespace tidewright {
+
+// The order of the rules list: names by the localized standard comparison, equal names by
+// identifier.
+bool ruleOrder(const TidewrightRulePresentation& a, const TidewrightRulePresentation& b);
 
 // Main thread only. Always owned by a shared_ptr, since its chooser task holds it weakly.
 class OpeningRules final : public OpeningRulesDriving, public std::enable_shared_from_this<OpeningRules> {

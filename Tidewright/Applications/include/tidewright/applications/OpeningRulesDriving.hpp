@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "platform/observation/Subscription.hpp"
-#include "tidewright/applications/TidewrightOpenAppPresentation.hpp"
-#include "tidewright/applications/TidewrightRulePresentation.hpp"
 #include "tidewright/core/Identities.hpp"
 #include "tidewright/core/OpeningAction.hpp"
+#include "tidewright/presentation/TidewrightOpenAppPresentation.hpp"
+#include "tidewright/presentation/TidewrightRulePresentation.hpp"
 
 namespace tidewright {
 

@@ -8,9 +8,9 @@
 #include "corbel/ui/PanelStatus.hpp"
 #include "corbel/ui/StringBundle.hpp"
 #include "tidewright/core/AppPolicy.hpp"
-#include "tidewright/views/TidewrightCopy.hpp"
-#include "tidewright/views/TidewrightIssue.hpp"
-#include "tidewright/views/TidewrightNotice.hpp"
+#include "tidewright/presentation/TidewrightCopy.hpp"
+#include "tidewright/presentation/TidewrightIssue.hpp"
+#include "tidewright/presentation/TidewrightNotice.hpp"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -7,14 +7,14 @@
 
 #include "corbel/ui/KitAccessibility.hpp"
 #include "corbel/ui/KitView.hpp"
-#include "tidewright/applications/TidewrightOpenAppPresentation.hpp"
-#include "tidewright/applications/TidewrightRulePresentation.hpp"
 #include "tidewright/core/AppPolicy.hpp"
 #include "tidewright/core/FixedShortcut.hpp"
 #include "tidewright/core/Identities.hpp"
 #include "tidewright/core/OpeningAction.hpp"
-#include "tidewright/views/TidewrightIssue.hpp"
-#include "tidewright/views/TidewrightNotice.hpp"
+#include "tidewright/presentation/TidewrightIssue.hpp"
+#include "tidewright/presentation/TidewrightNotice.hpp"
+#include "tidewright/presentation/TidewrightOpenAppPresentation.hpp"
+#include "tidewright/presentation/TidewrightRulePresentation.hpp"
 
 #include <functional>
 #include <map>

@@ -5,7 +5,7 @@
 // only.
 
 #include "corbel/ui/KitView.hpp"
-#include "tidewright/applications/TidewrightRulePresentation.hpp"
+#include "tidewright/presentation/TidewrightRulePresentation.hpp"
 
 #include <QString>
 

@@ -7,10 +7,10 @@
 #include "corbel/ui/ColorScheme.hpp"
 #include "corbel/ui/CorbelSnapshot.hpp"
 #include "corbel/ui/StringBundle.hpp"
-#include "tidewright/applications/TidewrightRulePresentation.hpp"
 #include "tidewright/core/AppPolicy.hpp"
 #include "tidewright/core/OpeningAction.hpp"
-#include "tidewright/views/TidewrightIssue.hpp"
+#include "tidewright/presentation/TidewrightIssue.hpp"
+#include "tidewright/presentation/TidewrightRulePresentation.hpp"
 
 #include <QCoreApplication>
 #include <QString>

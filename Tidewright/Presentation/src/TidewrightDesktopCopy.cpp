@@ -1,0 +1,48 @@
+#include "tidewright/presentation/TidewrightDesktopCopy.hpp"
+
+#include "tidewright/presentation/TidewrightCopy.hpp"
+
+#include <cstddef>
+
+namespace tidewright {
+
+std::string_view rawValue(TidewrightDesktopCopy copy) noexcept {
+    constexpr std::array<std::string_view, allTidewrightDesktopCopies.size()> names{
+        "controlKeyCap", "altKeyCap", "tryRight", "tryUp", "tryD", "tryDown", "tryC", "tryNone", "panelWithoutTray",
+    };
+    return names[static_cast<std::size_t>(copy)];
+}
+
+QString copyKey(TidewrightDesktopCopy copy) {
+    const std::string_view raw = rawValue(copy);
+    return QStringLiteral("tidewright.") + QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
+}
+
+QString localizedCopy(TidewrightDesktopCopy copy, const QLocale& locale, const corbel::StringBundle& bundle) {
+    return localizedCopy(copyKey(copy), QString::fromUtf8(presentationTable.data(), presentationTable.size()),
+                         locale, bundle);
+}
+
+QString tryShortcutLine(std::optional<FixedShortcut> shortcut, const QLocale& locale,
+                        const corbel::StringBundle& bundle) {
+    if (!shortcut) {
+        return localizedCopy(TidewrightDesktopCopy::tryNone, locale, bundle);
+    }
+    switch (*shortcut) {
+    case FixedShortcut::left:
+        return localizedCopy(TidewrightCopy::tryShortcuts, locale, bundle);
+    case FixedShortcut::right:
+        return localizedCopy(TidewrightDesktopCopy::tryRight, locale, bundle);
+    case FixedShortcut::up:
+        return localizedCopy(TidewrightDesktopCopy::tryUp, locale, bundle);
+    case FixedShortcut::d:
+        return localizedCopy(TidewrightDesktopCopy::tryD, locale, bundle);
+    case FixedShortcut::down:
+        return localizedCopy(TidewrightDesktopCopy::tryDown, locale, bundle);
+    case FixedShortcut::c:
+        break;
+    }
+    return localizedCopy(TidewrightDesktopCopy::tryC, locale, bundle);
+}
+
+} // namespace tidewright

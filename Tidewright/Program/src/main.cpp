@@ -1,0 +1,140 @@
+// The program's entry: what must come before Qt (the command line's answers, the display check and
+// the claim on the display), then the composition root and the event loop.
+
+#include "corbel/ui/CorbelSnapshot.hpp"
+#include "platform/concurrency/MainExecutor.hpp"
+#include "platform/instance/DisplayInstance.hpp"
+#include "tidewright/app/TidewrightStatusItem.hpp"
+#include "tidewright/program/CompositionRoot.hpp"
+#include "tidewright/program/ProgramEnvironment.hpp"
+
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QStringList>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+Q_LOGGING_CATEGORY(shellLog, "app.corbelthane.tidewright.shell")
+
+using namespace tidewright;
+
+// What --help or --version prints, whichever comes first; nothing when neither is given.
+std::optional<std::string> commandLineAnswer(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument == "--version") {
+            return "Tidewright " TIDEWRIGHT_VERSION "\n";
+        }
+        if (argument == "--help") {
+            return "Usage: tidewright [--help | --version]\n"
+                   "\n"
+                   "Moves and resizes the frontmost window on Control+Alt with Left, Right, Up, D, Down\n"
+                   "or C, and opens the first windows of chosen applications maximized or centred.\n"
+                   "Without options it runs on the X11 display that DISPLAY names, its panel in the tray.\n"
+                   "\n"
+                   "  --help     print this help and end\n"
+                   "  --version  print the version and end\n"
+                   "\n"
+                   "Options that begin with --snapshot- draw one screen from sample data, for screenshots.\n";
+        }
+    }
+    return std::nullopt;
+}
+
+// Why Qt's X platform cannot start here; nothing when it can, or when Qt is to use another platform.
+std::optional<std::string> missingDisplay(const ProgramEnvironment& environment) {
+    if (!environment.qtPlatform.empty() && !environment.qtPlatform.starts_with("xcb")) {
+        return std::nullopt;
+    }
+    if (environment.display.empty()) {
+        return "DISPLAY is not set";
+    }
+    if (!CompositionRoot::displayReachable(environment)) {
+        return "cannot open display '" + environment.display + "'";
+    }
+    return std::nullopt;
+}
+
+// Before the QApplication, which reads the arguments.
+bool snapshotRequested(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    return corbel::CorbelSnapshot::isRequested(arguments);
+}
+
+// Who is the display's one program: this process, or (no owner) another that was just asked for
+// its panel. Nothing when there is no display to hold the selection on: the process then runs and
+// fails as it would have.
+std::optional<platform::DisplayInstance::Claim> claimDisplay(const std::string& display) {
+    try {
+        return platform::DisplayInstance::claim(display, "app.corbelthane.tidewright");
+    } catch (const std::exception& failure) {
+        qCWarning(shellLog, "not checked for another start on this display: %s", failure.what());
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Answered before anything touches the display, the selection or a file.
+    if (const std::optional<std::string> answer = commandLineAnswer(argc, argv)) {
+        std::fputs(answer->c_str(), stdout);
+        return 0;
+    }
+    // Our debug lines (each grab and release) stay quiet unless QT_LOGGING_RULES asks for them.
+    QLoggingCategory::setFilterRules(QStringLiteral("app.corbelthane.tidewright.*.debug=false"));
+    // The one read of the environment; the composition root hands each part what it needs of it.
+    ProgramEnvironment environment = ProgramEnvironment::read();
+    // Without a display Qt would abort with advice of its own; one line says what is missing.
+    if (const std::optional<std::string> missing = missingDisplay(environment)) {
+        std::fprintf(stderr, "Tidewright needs an X11 display: %s.\n", missing->c_str());
+        return 1;
+    }
+    // Before anything is read or written: a second start only hands over to the first. Snapshot
+    // mode draws its fixtures and touches nothing, so it runs beside the program.
+    std::unique_ptr<platform::DisplayInstance> instance;
+    if (!snapshotRequested(argc, argv)) {
+        if (std::optional<platform::DisplayInstance::Claim> claim = claimDisplay(environment.display)) {
+            if (!claim->owner) {
+                qCInfo(shellLog, "Tidewright already runs on this display: it was asked to show its panel");
+                return 0;
+            }
+            instance = std::move(claim->owner);
+        }
+    }
+    TidewrightStatusItem::exposePanelToAssistiveTechnology();
+    // The window class (WM_CLASS) that the desktop entry's StartupWMClass names, also when the
+    // program is started through the `tidewright` link, whose name Qt would take instead.
+    QCoreApplication::setApplicationName(QStringLiteral("Tidewright"));
+    QApplication application(argc, argv);
+    // The version the panel's caption shows.
+    QApplication::setApplicationVersion(QStringLiteral(TIDEWRIGHT_VERSION));
+    QApplication::setQuitOnLastWindowClosed(false);
+    platform::MainExecutor main;
+    int status = 0;
+    {
+        CompositionRoot program(main, std::move(environment));
+        std::unique_ptr<platform::DisplayInstance::Watch> requests;
+        if (instance) {
+            instance->onShowPanelRequested = [&program] { program.showPanel(); };
+            // A program that takes the selection over is the display's one program from then on;
+            // two writing the same defaults and synced folder is what the selection prevents.
+            instance->onSelectionLost = [] { QCoreApplication::quit(); };
+            requests = instance->watch(main);
+        }
+        status = QApplication::exec();
+        requests.reset();
+        program.drain();
+    }
+    return status;
+}
