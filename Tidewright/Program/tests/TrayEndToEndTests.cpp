@@ -306,18 +306,25 @@ TEST_F(StatusNotifierTrayTest, TheItemRegistersShowsTheStatusAndActivateOpensThe
     EXPECT_EQ(itemProperty(QStringLiteral("Title")).toString(), QStringLiteral("Tidewright"));
     EXPECT_EQ(itemProperty(QStringLiteral("Status")).toString(), QStringLiteral("Active"));
 
-    const QVariant toolTip = itemProperty(QStringLiteral("ToolTip"));
-    ASSERT_TRUE(toolTip.canConvert<QDBusArgument>());
-    const QDBusArgument tip = toolTip.value<QDBusArgument>();
-    QString iconName;
-    QString title;
-    QString text;
-    tip.beginStructure();
-    tip >> iconName;
-    testing::StatusNotifierHost::pixmapsOf(tip);
-    tip >> title >> text;
-    tip.endStructure();
-    EXPECT_EQ(title, QStringLiteral("Tidewright: Ready")) << "the status word, where hosts show and read it";
+    // The item registers before its hot keys are held: the word reaches Ready a moment later.
+    const auto toolTipTitle = [&] {
+        const QVariant toolTip = itemProperty(QStringLiteral("ToolTip"));
+        if (!toolTip.canConvert<QDBusArgument>()) {
+            return QString();
+        }
+        const QDBusArgument tip = toolTip.value<QDBusArgument>();
+        QString iconName;
+        QString title;
+        QString text;
+        tip.beginStructure();
+        tip >> iconName;
+        testing::StatusNotifierHost::pixmapsOf(tip);
+        tip >> title >> text;
+        tip.endStructure();
+        return title;
+    };
+    world.waitUntil([&] { return toolTipTitle() == QStringLiteral("Tidewright: Ready"); }, std::chrono::seconds(10));
+    EXPECT_EQ(toolTipTitle(), QStringLiteral("Tidewright: Ready")) << "the status word, where hosts show and read it";
 
     const std::vector<testing::StatusNotifierPixmap> pixmaps = host.iconPixmaps();
     ASSERT_FALSE(pixmaps.empty());
