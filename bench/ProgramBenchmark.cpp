@@ -10,11 +10,13 @@
 //   ProgramBenchmark [idle seconds, 10 unless given]
 
 #include "MoveTiming.hpp"
+#include "corbel/updates/SiteUpdateFeed.hpp"
 
 #include "platform/hotkeys/SyntheticKeyboard.hpp"
 #include "platform/screens/ScreenService.hpp"
 #include "platform/screens/X11ScreenSource.hpp"
 #include "platform/testing/ChildProcess.hpp"
+#include "platform/testing/LoopbackHttpServer.hpp"
 #include "platform/testing/X11TestWorld.hpp"
 #include "tidewright/core/FixedShortcut.hpp"
 #include "tidewright/core/WindowPlacement.hpp"
@@ -350,6 +352,36 @@ Figures startToGrabbed(const ProgramUnderTest& setup) {
     return figuresOf(std::move(times));
 }
 
+// SIGTERM to the program's exit while its update check waits on a site that never answers (a proxy
+// of ours that takes the request and stalls), over starts of the program.
+Figures endDuringStalledUpdateCheck(platform::testing::X11TestWorld& world) {
+    using Response = platform::testing::LoopbackHttpServer::Response;
+    platform::testing::LoopbackHttpServer proxy;
+    const QUrl& feed = corbel::SiteUpdateFeed::address();
+    proxy.route(feed.host().toStdString() + ":" + std::to_string(feed.port(443)),
+                Response{.ending = Response::Ending::stallBeforeHead});
+    std::vector<double> times;
+    for (int i = 0; i < 10; ++i) {
+        // A fresh installation each time, so that a check is due at every start.
+        ProgramUnderTest setup(world.display());
+        setup.setEnvironment("https_proxy", "http://127.0.0.1:" + std::to_string(proxy.port()));
+        setup.setEnvironment("no_proxy", "");
+        const std::size_t asked = proxy.requests().size();
+        auto program = setup.start();
+        if (!program->waitForHeldHotkeys(6) ||
+            !world.waitUntil([&] { return proxy.requests().size() > asked; }, std::chrono::seconds(10))) {
+            throw std::runtime_error("the update check never reached the proxy");
+        }
+        const auto signalled = Stopwatch::now();
+        ::kill(program->pid(), SIGTERM);
+        if (program->process().waitForExit(std::chrono::seconds(10)) != 0) {
+            throw std::runtime_error("the program did not end cleanly during the update check");
+        }
+        times.push_back(millisecondsSince(signalled));
+    }
+    return figuresOf(std::move(times));
+}
+
 } // namespace
 
 int main(int argc, char** argv) try {
@@ -370,6 +402,10 @@ int main(int argc, char** argv) try {
     const Figures start = startToGrabbed(setup);
     std::printf("start to the six hot keys grabbed, a tray running (20 starts): median %.1f ms  p95 %.1f ms\n", start.median,
                 start.p95);
+    const Figures stalledEnd = endDuringStalledUpdateCheck(world);
+    std::printf("SIGTERM to exit while the update check waits on a silent site (10 starts): median %.1f ms  "
+                "p95 %.1f ms\n",
+                stalledEnd.median, stalledEnd.p95);
     const WindowMemory windows = windowMemory(world);
     std::printf("resident memory at a first start: %.1f MB with the welcome open; after opening and closing the "
                 "preferences 25, 50, 75, 100 times:",
