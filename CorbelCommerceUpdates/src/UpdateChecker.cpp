@@ -89,21 +89,20 @@ platform::Async<> UpdateChecker::runCheck() {
         // check is recorded, cleared and tried again later rather than blocking every later one.
         outcome = UpdateFailure::unreachable();
     }
+    // Over, whatever comes of it: the next checkIfDue() may start another.
+    check_.reset();
     if (platform::isCancelled()) {
         // Stopped: the fetch ended because of it, which says nothing about the site.
-        check_.reset();
         co_return;
     }
     try {
         record(outcome);
     } catch (...) {
-        check_.reset();
         qCWarning(updatesLog, "Update check could not be recorded");
     }
 }
 
 void UpdateChecker::record(const Outcome& outcome) {
-    check_.reset();
     if (const auto* failure = std::get_if<UpdateFailure>(&outcome)) {
         qCInfo(updatesLog, "Update check failed: %s", failure->name().data());
         if (failure->siteAnswered()) {

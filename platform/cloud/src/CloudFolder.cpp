@@ -200,6 +200,17 @@ struct CloudFolder::Private {
         tooManyKeys = tooMany;
     }
 
+    // keptBytes follows every key taken in or dropped, through these two alone.
+    void keep(std::string_view key, Kept kept) {
+        keptBytes += kept.fileBytes;
+        if (const auto found = values.find(key); found != values.end()) {
+            keptBytes -= found->second.fileBytes;
+            found->second = std::move(kept);
+        } else {
+            values.emplace(std::string(key), std::move(kept));
+        }
+    }
+
     void forget(std::map<std::string, Kept, std::less<>>::iterator found) {
         keptBytes -= found->second.fileBytes;
         values.erase(found);
@@ -242,8 +253,7 @@ struct CloudFolder::Private {
             qCWarning(cloudLog, "key file %s is larger than the synced store can hold: it reads as empty",
                       keyFileName(key).c_str());
         }
-        keptBytes = keptBytes - own + kept.fileBytes;
-        values.insert_or_assign(key, std::move(kept));
+        keep(key, std::move(kept));
         return changed;
     }
 
@@ -461,12 +471,7 @@ public:
             refuse(key);
             return;
         }
-        const std::size_t own = [&] {
-            const auto found = d_.values.find(key);
-            return found != d_.values.end() ? found->second.fileBytes : 0;
-        }();
-        d_.keptBytes = d_.keptBytes - own + bytes->size();
-        d_.values.insert_or_assign(std::string(key), CloudFolder::Private::Kept{std::move(value), bytes->size(), false});
+        d_.keep(key, {std::move(value), bytes->size(), false});
     }
 
     void remove(std::string_view key) override {
