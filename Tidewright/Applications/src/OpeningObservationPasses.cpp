@@ -68,7 +68,6 @@ bool OpeningObservationCoordinator::isCurrent(const ProcessID& process, std::uin
 platform::Async<> OpeningObservationCoordinator::runWorker(std::weak_ptr<OpeningObservationCoordinator> weak,
                                                            ProcessID process, std::uint64_t serial) {
     // The coordinator is held only between awaits, never across one.
-    bool first = true;
     while (true) {
         auto self = weak.lock();
         if (!self) {
@@ -82,7 +81,7 @@ platform::Async<> OpeningObservationCoordinator::runWorker(std::weak_ptr<Opening
         // The first pass runs at once, unless the launch's window has yet to settle; every later
         // one after a wait.
         if (const std::optional<ContinuousInstant> settled = self->stateOf(process)->opportunity->settledAt;
-            std::exchange(first, false) && settled && clock.now() < *settled) {
+            settled && clock.now() < *settled) {
             self.reset();
             const bool slept = co_await ranToItsEnd(platform::sleepUntil(clock, *settled));
             if (!slept) {

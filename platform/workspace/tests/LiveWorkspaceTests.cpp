@@ -180,15 +180,7 @@ protected:
     // Asks the window manager to activate a window, as a pager does.
     void activate(x11::WindowId window) {
         auto& connection = world.connection();
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = window;
-        message.type = connection.atoms().netActiveWindow;
-        message.data.data32[0] = 2;
-        xcb_send_event(connection.raw(), 0, connection.root(),
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&message));
+        connection.sendToRoot(window, connection.atoms().netActiveWindow, {2, 0, 0, 0, 0});
         xcb_flush(connection.raw());
     }
 

@@ -174,15 +174,7 @@ TEST(X11Desktop, WithoutAStackingListTheClientListIsPutInTheServersStackingOrder
     X11Desktop& desktop = world.desktop();
     XcbConnection& connection = world.connection();
     // The first comes to the front: activated as a pager would.
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = first;
-    message.type = connection.atoms().netActiveWindow;
-    message.data.data32[0] = 2;
-    xcb_send_event(connection.raw(), 0, connection.root(),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
+    connection.sendToRoot(first, connection.atoms().netActiveWindow, {2, 0, 0, 0, 0});
     xcb_flush(connection.raw());
     const std::vector<xcb_window_t> stacked{second, third, first};
     ASSERT_TRUE(world.waitUntil([&] { return desktop.clientListStacking(world.soon()) == stacked; }));

@@ -29,18 +29,6 @@ xcb_atom_t intern(x11::XcbConnection& connection, const std::string& name, Deadl
     return connection.pending<xcb_intern_atom_reply_t>(cookie.sequence).get(deadline)->atom;
 }
 
-// The number of the connection's screen, which names its window manager's selection.
-int screenNumber(x11::XcbConnection& connection) {
-    int number = 0;
-    for (auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection.raw())); screens.rem > 0;
-         xcb_screen_next(&screens), ++number) {
-        if (screens.data->root == connection.root()) {
-            return number;
-        }
-    }
-    return 0;
-}
-
 } // namespace
 
 // What the reader thread shares with the centre; the thread keeps it alive after a stop.
@@ -131,7 +119,7 @@ struct X11TrustNoticeCenter::Reader {
             const Deadline deadline = x11::Clock::now() + connectLimit;
             connection = x11::XcbConnection::open(display, deadline);
             manager = intern(*connection, "MANAGER", deadline);
-            selection = intern(*connection, "WM_S" + std::to_string(screenNumber(*connection)), deadline);
+            selection = intern(*connection, "WM_S" + std::to_string(connection->screenNumber()), deadline);
             // The MANAGER message goes to the root with the structure mask.
             const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
             connection->check(xcb_change_window_attributes_checked(connection->raw(), connection->root(),
