@@ -52,10 +52,32 @@ KitAccessibleView::Reading readingOf(const QWidget& widget, const KitAccessibleV
     return reading;
 }
 
-class KitAccessibleInterface : public QAccessibleWidget {
+// A widget whose children tools read as accessibleChildren() gives them, in reading order.
+class ReadingOrderInterface : public QAccessibleWidget {
+public:
+    using QAccessibleWidget::QAccessibleWidget;
+
+    int childCount() const override { return static_cast<int>(readChildren().size()); }
+
+    QAccessibleInterface* child(int index) const override {
+        const QList<QWidget*> children = readChildren();
+        return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children[index])
+                                                     : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child == nullptr ? -1
+                                : static_cast<int>(readChildren().indexOf(qobject_cast<QWidget*>(child->object())));
+    }
+
+protected:
+    virtual QList<QWidget*> readChildren() const { return accessibleChildren(*widget()); }
+};
+
+class KitAccessibleInterface : public ReadingOrderInterface {
 public:
     KitAccessibleInterface(QWidget* widget, KitAccessibleView& view)
-        : QAccessibleWidget(widget, view.accessibleRole()), view_(view) {}
+        : ReadingOrderInterface(widget, view.accessibleRole()), view_(view) {}
 
     QAccessible::Role role() const override { return view_.accessibleRole(); }
 
@@ -95,26 +117,6 @@ public:
         return state;
     }
 
-    int childCount() const override {
-        return view_.accessibleCombinesChildren() ? 0 : static_cast<int>(accessibleChildren(*widget()).size());
-    }
-
-    QAccessibleInterface* child(int index) const override {
-        if (view_.accessibleCombinesChildren()) {
-            return nullptr;
-        }
-        const QList<QWidget*> children = accessibleChildren(*widget());
-        return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children[index])
-                                                     : nullptr;
-    }
-
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        if (view_.accessibleCombinesChildren() || child == nullptr) {
-            return -1;
-        }
-        return static_cast<int>(accessibleChildren(*widget()).indexOf(qobject_cast<QWidget*>(child->object())));
-    }
-
     QStringList actionNames() const override {
         QStringList names;
         if (view_.accessibleActivatable()) {
@@ -138,30 +140,22 @@ public:
         QAccessibleWidget::doAction(name);
     }
 
+protected:
+    // One element that speaks for its children has none for tools.
+    QList<QWidget*> readChildren() const override {
+        return view_.accessibleCombinesChildren() ? QList<QWidget*>{} : accessibleChildren(*widget());
+    }
+
 private:
     KitAccessibleView& view_;
 };
 
 // A plain widget that only holds others: read through, without the decoration among its children;
 // one that is a window of its own reads as a window.
-class ContainerInterface : public QAccessibleWidget {
+class ContainerInterface : public ReadingOrderInterface {
 public:
     explicit ContainerInterface(QWidget* widget)
-        : QAccessibleWidget(widget, widget->isWindow() ? QAccessible::Window : QAccessible::Client) {}
-
-    int childCount() const override { return static_cast<int>(accessibleChildren(*widget()).size()); }
-
-    QAccessibleInterface* child(int index) const override {
-        const QList<QWidget*> children = accessibleChildren(*widget());
-        return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children[index])
-                                                     : nullptr;
-    }
-
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        return child == nullptr
-                   ? -1
-                   : static_cast<int>(accessibleChildren(*widget()).indexOf(qobject_cast<QWidget*>(child->object())));
-    }
+        : ReadingOrderInterface(widget, widget->isWindow() ? QAccessible::Window : QAccessible::Client) {}
 };
 
 QAccessibleInterface* kitInterfaceFactory(const QString& className, QObject* object) {

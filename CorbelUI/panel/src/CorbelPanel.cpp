@@ -144,14 +144,13 @@ CorbelPanel::CorbelPanel(Props props, CorbelPanelActions actions, std::vector<QW
     titles->setSpacing(static_cast<int>(CorbelMetrics::tight));
     name_ = new TextLabel({.role = CorbelFont::heading, .lineLimit = 1}, this);
     titles->addWidget(name_);
+    // Its spacing follows the text size: refresh() sets it.
     statusLine_ = new QHBoxLayout;
-    QHBoxLayout* statusLine = statusLine_;
-    statusLine->setSpacing(static_cast<int>(CorbelMetrics::tight));
     dot_ = new StatusDot(this);
     status_ = new TextLabel({.role = CorbelFont::detail, .lineLimit = 2}, this);
-    statusLine->addWidget(dot_, 0, Qt::AlignVCenter);
-    statusLine->addWidget(status_, 1, Qt::AlignVCenter);
-    titles->addLayout(statusLine);
+    statusLine_->addWidget(dot_, 0, Qt::AlignVCenter);
+    statusLine_->addWidget(status_, 1, Qt::AlignVCenter);
+    titles->addLayout(statusLine_);
     header->addLayout(titles, 1);
     header->addSpacerItem(new QSpacerItem(static_cast<int>(CorbelMetrics::row), 0, QSizePolicy::Minimum));
     switch_ = new KitSwitch({}, this);

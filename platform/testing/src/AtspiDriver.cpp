@@ -6,7 +6,6 @@
 #include <QDBusVariant>
 #include <QEventLoop>
 #include <QList>
-#include <QRegularExpression>
 #include <QTimer>
 
 #include <atomic>

@@ -26,14 +26,6 @@ protected:
             ->atom;
     }
 
-    xcb_window_t manager() {
-        x11::XcbConnection& c = world.connection();
-        return c.pending<xcb_get_selection_owner_reply_t>(
-                    xcb_get_selection_owner(c.raw(), atom("_NET_SYSTEM_TRAY_S0")).sequence)
-            .get(world.soon())
-            ->owner;
-    }
-
     void setColors(xcb_window_t window, const std::array<std::uint32_t, 12>& values, std::uint8_t format = 32) {
         x11::XcbConnection& c = world.connection();
         c.check(xcb_change_property_checked(c.raw(), XCB_PROP_MODE_REPLACE, window, atom("_NET_SYSTEM_TRAY_COLORS"),
@@ -54,16 +46,17 @@ TEST_F(SystemTrayColorsTest, ATrayStatesItsColoursOnItsManagerWindow) {
     options.quiet = true;
     testing::ChildProcess trayer({"trayer", "--edge", "bottom", "--height", "24"}, options);
     ASSERT_TRUE(world.waitUntil([&] { return world.selectionOwned("_NET_SYSTEM_TRAY_S0"); }));
+    const xcb_window_t manager = *world.selectionOwner("_NET_SYSTEM_TRAY_S0");
     EXPECT_EQ(systemTrayColors(world.display()), std::nullopt) << "trayer states none of its own";
 
     // What a tray with a dark panel states: light icons, red, orange and green for the rest.
-    setColors(manager(), {0xeeee, 0xeeee, 0xecec, 0xffff, 0x5555, 0x5555, 0xffff, 0xaaaa, 0, 0x5555, 0xdddd, 0x5555});
+    setColors(manager, {0xeeee, 0xeeee, 0xecec, 0xffff, 0x5555, 0x5555, 0xffff, 0xaaaa, 0, 0x5555, 0xdddd, 0x5555});
     EXPECT_EQ(systemTrayColors(world.display()),
               (SystemTrayColors{{0xeeee, 0xeeee, 0xecec}, {0xffff, 0x5555, 0x5555}, {0xffff, 0xaaaa, 0},
                                 {0x5555, 0xdddd, 0x5555}}));
 
     // A property of another shape says nothing.
-    setColors(manager(), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 8);
+    setColors(manager, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 8);
     EXPECT_EQ(systemTrayColors(world.display()), std::nullopt);
 }
 
