@@ -78,7 +78,6 @@ CompositionRoot::CompositionRoot(platform::MainExecutor& main, ProgramEnvironmen
     QTimer::singleShot(0, &anchor_, [this] { delegate_.applicationDidFinishLaunching(); });
     if (const auto& model = delegate_.model()) {
         conflicts_ = model->observeDecision([this](const AppDecision&) { warnOfConflicts(); });
-        leftToReader_ = model->observeShortcutsLeftToScreenReader([this](const bool&) { warnOfConflicts(); });
     }
     showStatusItem();
 }

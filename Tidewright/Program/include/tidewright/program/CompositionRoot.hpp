@@ -112,7 +112,6 @@ private:
     TidewrightDelegate delegate_;
     std::pair<ShortcutSet, bool> warnedConflicts_;
     platform::Subscription conflicts_;
-    platform::Subscription leftToReader_;
     // The desktop's looks, which the tray icon follows; destroyed after the item it calls.
     std::unique_ptr<platform::DesktopAppearanceSource> desktopAppearance_;
     // After the delegate: the tray goes first.
