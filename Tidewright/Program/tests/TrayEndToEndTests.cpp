@@ -13,7 +13,6 @@
 #include "tidewright/program/StatusNotifierHost.hpp"
 
 #include <QCoreApplication>
-#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -307,24 +306,10 @@ TEST_F(StatusNotifierTrayTest, TheItemRegistersShowsTheStatusAndActivateOpensThe
     EXPECT_EQ(itemProperty(QStringLiteral("Status")).toString(), QStringLiteral("Active"));
 
     // The item registers before its hot keys are held: the word reaches Ready a moment later.
-    const auto toolTipTitle = [&] {
-        const QVariant toolTip = itemProperty(QStringLiteral("ToolTip"));
-        if (!toolTip.canConvert<QDBusArgument>()) {
-            return QString();
-        }
-        const QDBusArgument tip = toolTip.value<QDBusArgument>();
-        QString iconName;
-        QString title;
-        QString text;
-        tip.beginStructure();
-        tip >> iconName;
-        testing::StatusNotifierHost::pixmapsOf(tip);
-        tip >> title >> text;
-        tip.endStructure();
-        return title;
-    };
-    world.waitUntil([&] { return toolTipTitle() == QStringLiteral("Tidewright: Ready"); }, std::chrono::seconds(10));
-    EXPECT_EQ(toolTipTitle(), QStringLiteral("Tidewright: Ready")) << "the status word, where hosts show and read it";
+    world.waitUntil([&] { return host.toolTipTitle() == QStringLiteral("Tidewright: Ready"); },
+                    std::chrono::seconds(10));
+    EXPECT_EQ(host.toolTipTitle(), QStringLiteral("Tidewright: Ready"))
+        << "the status word, where hosts show and read it";
 
     const std::vector<testing::StatusNotifierPixmap> pixmaps = host.iconPixmaps();
     ASSERT_FALSE(pixmaps.empty());
@@ -414,20 +399,7 @@ protected:
     // reads of the embedded icon (its window's accessible description).
     QString trayStatus() {
         if (GetParam() == Tray::statusNotifier) {
-            const QVariant toolTip = host->itemProperty(QStringLiteral("ToolTip"));
-            if (!toolTip.canConvert<QDBusArgument>()) {
-                return {};
-            }
-            const QDBusArgument tip = toolTip.value<QDBusArgument>();
-            QString iconName;
-            QString title;
-            QString text;
-            tip.beginStructure();
-            tip >> iconName;
-            testing::StatusNotifierHost::pixmapsOf(tip);
-            tip >> title >> text;
-            tip.endStructure();
-            return title;
+            return host->toolTipTitle();
         }
         const std::optional<AtspiElement> root = atspi->application(program->pid());
         if (!root) {
