@@ -3,6 +3,7 @@
 // activated over D-Bus, and with no tray at all. Each activation must bring up the panel's popup;
 // on either tray the panel's widgets are then driven over a private assistive-technology bus.
 
+#include "corbel/ui/CorbelBrand.hpp"
 #include "platform/hotkeys/ForeignKeyGrab.hpp"
 #include "platform/screenreader/AtspiLauncher.hpp"
 #include "platform/testing/AtspiDriver.hpp"
@@ -12,6 +13,7 @@
 #include "tidewright/program/ProgramUnderTest.hpp"
 #include "tidewright/program/StatusNotifierHost.hpp"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -21,7 +23,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -129,16 +130,8 @@ TEST_F(TrayTest, AnXEmbedTrayEmbedsTheIconAndAClickOnItOpensThePanelAboveIt) {
 
 // WCAG's contrast ratio of two colours given as 0xAARRGGBB (alpha ignored).
 double contrast(std::uint32_t a, std::uint32_t b) {
-    const auto luminance = [](std::uint32_t pixel) {
-        const auto linear = [](std::uint32_t byte) {
-            const double v = byte / 255.0;
-            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * linear((pixel >> 16) & 0xff) + 0.7152 * linear((pixel >> 8) & 0xff) +
-               0.0722 * linear(pixel & 0xff);
-    };
-    const double la = luminance(a);
-    const double lb = luminance(b);
+    const double la = corbel::relativeLuminance(QColor::fromRgb(a));
+    const double lb = corbel::relativeLuminance(QColor::fromRgb(b));
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
