@@ -461,10 +461,13 @@ protected:
         return std::nullopt;
     }
 
+    // The move and the press go in one request stream, so the server takes them in order. No
+    // --sync: it waits for the pointer to move, which it does not when it already rests there (the
+    // switch clicked a second time), and xdotool then gives up only after some 16 seconds.
     void click(const AtspiElement& target) {
         const std::optional<platform::testing::AtspiExtents> box = atspi->settledExtents(target);
         ASSERT_TRUE(box) << "the element holds still on the screen";
-        xdotool("mousemove --sync " + std::to_string(box->centerX()) + " " + std::to_string(box->centerY()) +
+        xdotool("mousemove " + std::to_string(box->centerX()) + " " + std::to_string(box->centerY()) +
                 " click 1");
     }
 
