@@ -21,7 +21,6 @@ TidewrightPanelHost::TidewrightPanelHost(const std::shared_ptr<TidewrightAppMode
     subscriptions_.push_back(model->observePreferences([this](const auto&) { update(); }));
     subscriptions_.push_back(model->observeDecision([this](const auto&) { update(); }));
     subscriptions_.push_back(model->observeIssues([this](const auto&) { update(); }));
-    subscriptions_.push_back(model->observeShortcutsLeftToScreenReader([this](const auto&) { update(); }));
 }
 
 TidewrightPanelHost::~TidewrightPanelHost() = default;

@@ -19,7 +19,6 @@ TidewrightPreferencesHost::TidewrightPreferencesHost(const std::shared_ptr<Tidew
     subscriptions_.push_back(model->observePermissions([changed](const auto&) { changed(); }));
     subscriptions_.push_back(model->observeDecision([changed](const auto&) { changed(); }));
     subscriptions_.push_back(model->observeIssues([changed](const auto&) { changed(); }));
-    subscriptions_.push_back(model->observeShortcutsLeftToScreenReader([changed](const auto&) { changed(); }));
     subscriptions_.push_back(model->openingRules().observeLists(changed));
     subscriptions_.push_back(model->openAtLogin().observeState([changed](const auto&) { changed(); }));
 }

@@ -144,9 +144,9 @@ void TidewrightStatusItem::describeEmbeddedIcon(QWidget& icon) const {
 
 bool TidewrightStatusItem::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show && isEmbeddedTrayIcon(*watched)) {
-        describeEmbeddedIcon(static_cast<QWidget&>(*watched));
         reportTray(true);
-        // A tray that took the icon, perhaps a new one: what it states of its colours.
+        // A tray that took the icon, perhaps a new one: what it states of its colours. The refresh
+        // draws the icon in them and describes the icon's window.
         embeddingTray_ = appearance_.trayColors ? appearance_.trayColors() : std::nullopt;
         refresh();
     } else if (event->type() == QEvent::Hide && isEmbeddedTrayIcon(*watched)) {

@@ -174,10 +174,15 @@ void TidewrightAppModel::reconcile() {
         ++generation_;
     }
     services_.hotkeys->apply(first.desiredShortcuts);
-    // Before the decision, so that its observers read the reason with it.
-    shortcutsLeftToScreenReader_.set(services_.hotkeys->leavesShortcutsToScreenReader());
+    // The reason travels with the decision: its observers read both together, and hear of a change
+    // of either, so none reads a new reason beside an old decision or the other way round.
+    const bool leftToScreenReader = services_.hotkeys->leavesShortcutsToScreenReader();
+    const bool reasonChanged = leftToScreenReader != shortcutsLeftToScreenReader_;
+    shortcutsLeftToScreenReader_ = leftToScreenReader;
     // The stored decision reflects the registrations that the desired set actually produced.
-    decision_.set(decide(summary, permissions));
+    if (!decision_.set(decide(summary, permissions)) && reasonChanged) {
+        decision_.notify();
+    }
 
     execution_->factsChanged(sortedProcesses());
 
@@ -411,11 +416,6 @@ void TidewrightAppModel::trayChanged(bool shown) {
 
 platform::Subscription TidewrightAppModel::observeTrayShown(std::function<void(const bool&)> observer) {
     return trayShown_.subscribe(std::move(observer));
-}
-
-platform::Subscription
-TidewrightAppModel::observeShortcutsLeftToScreenReader(std::function<void(const bool&)> observer) {
-    return shortcutsLeftToScreenReader_.subscribe(std::move(observer));
 }
 
 } // namespace tidewright

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "AppHarness.hpp"
@@ -356,20 +357,27 @@ TEST(AppModelReconcile, TheStoredDecisionReflectsTheRegistrationsTheDesiredSetPr
     EXPECT_EQ(h.model->decision().usableShortcuts, allShortcuts);
     EXPECT_FALSE(h.model->shortcutsLeftToScreenReader());
 
-    // A reader that takes the keys: every one is conflicting, and the model says whose they are
-    // before the decision's observers hear of it.
-    bool heardWithDecision = false;
-    auto token = h.model->observeDecision([&](const AppDecision&) {
-        heardWithDecision = h.model->shortcutsLeftToScreenReader();
+    // A reader that takes the keys: every one is conflicting, and the decision's observers hear
+    // whose they are with it, each time either changes, never an old reason with a new decision.
+    std::vector<std::pair<ShortcutSet, bool>> heard;
+    auto token = h.model->observeDecision([&](const AppDecision& heardDecision) {
+        heard.emplace_back(heardDecision.conflictingShortcuts, h.model->shortcutsLeftToScreenReader());
     });
     h.hotkeys->screenReader = true;
     h.hotkeys->onChange();
     EXPECT_EQ(h.model->decision().conflictingShortcuts, allShortcuts);
     EXPECT_TRUE(h.model->shortcutsLeftToScreenReader());
-    EXPECT_TRUE(heardWithDecision);
     h.hotkeys->screenReader = false;
     h.hotkeys->onChange();
     EXPECT_FALSE(h.model->shortcutsLeftToScreenReader());
+    // Another program holds every key; a reader that comes then changes only whose they are.
+    h.hotkeys->refused = allShortcuts;
+    h.hotkeys->onChange();
+    h.hotkeys->screenReader = true;
+    h.hotkeys->onChange();
+    EXPECT_TRUE(h.model->shortcutsLeftToScreenReader());
+    EXPECT_EQ(heard, (std::vector<std::pair<ShortcutSet, bool>>{
+                         {allShortcuts, true}, {{}, false}, {allShortcuts, false}, {allShortcuts, true}}));
 }
 
 TEST(AppModelReconcile, DoesNothingWhileStopped) {

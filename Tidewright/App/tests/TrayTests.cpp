@@ -1,7 +1,7 @@
 // The tray's label, panel host and status item over the app model's fakes: what the label shows
 // for each decision, the panel host's hooks (dismiss first, then only while running; the switch
-// always reaches the repository), its props following the model, the icon's two schemes, where the
-// panel goes, and the popup's ways of closing.
+// always reaches the repository), its props following the model, the icon's colours, where the panel
+// goes, and the popup's ways of closing.
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -11,13 +11,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "AppHarness.hpp"
+#include "corbel/ui/CorbelBrand.hpp"
 #include "corbel/ui/KitColors.hpp"
 #include "corbel/ui/KitSwitch.hpp"
 #include "corbel/ui/QtWorkarounds.hpp"
@@ -212,12 +213,8 @@ QColor strokeColor(const QImage& image) {
 
 // WCAG's contrast ratio of two opaque colours.
 double contrast(const QColor& a, const QColor& b) {
-    const auto luminance = [](const QColor& c) {
-        const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
-    };
-    const double la = luminance(a);
-    const double lb = luminance(b);
+    const double la = corbel::relativeLuminance(a);
+    const double lb = corbel::relativeLuminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 

@@ -53,8 +53,9 @@ bool CompositionRoot::SettingsCommandFilter::eventFilter(QObject* watched, QEven
 
 CompositionRoot::CompositionRoot(platform::MainExecutor& main, ProgramEnvironment environment)
     : main_(main), environment_(std::move(environment)), snapshot_(corbel::CorbelSnapshot::isRequested()),
-      defaults_(standardDefaults(environment_, main)), termination_([](int) { QCoreApplication::quit(); }),
-      delegate_(delegateEnvironment()) {
+      defaults_(standardDefaults(environment_, main)),
+      desktopAppearance_(snapshot_ ? nullptr : platform::DesktopAppearanceSource::open()),
+      termination_([](int) { QCoreApplication::quit(); }), delegate_(delegateEnvironment()) {
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &anchor_,
                      [this](Qt::ApplicationState state) {
                          if (state == Qt::ApplicationActive) {
@@ -78,7 +79,6 @@ CompositionRoot::CompositionRoot(platform::MainExecutor& main, ProgramEnvironmen
     QTimer::singleShot(0, &anchor_, [this] { delegate_.applicationDidFinishLaunching(); });
     if (const auto& model = delegate_.model()) {
         conflicts_ = model->observeDecision([this](const AppDecision&) { warnOfConflicts(); });
-        leftToReader_ = model->observeShortcutsLeftToScreenReader([this](const bool&) { warnOfConflicts(); });
     }
     showStatusItem();
 }
@@ -119,7 +119,6 @@ void CompositionRoot::showStatusItem() {
     if (const std::shared_ptr<TidewrightAppModel>& model = delegate_.model()) {
         TrayAppearanceSources appearance;
         appearance.trayColors = [display = environment_.display] { return platform::systemTrayColors(display); };
-        desktopAppearance_ = platform::DesktopAppearanceSource::open();
         appearance.desktopScheme = [source = desktopAppearance_.get()]() -> std::optional<corbel::ColorScheme> {
             const std::optional<bool> dark = source->current().prefersDark;
             if (!dark) {
@@ -152,7 +151,7 @@ TidewrightDelegate::Environment CompositionRoot::delegateEnvironment() {
     TidewrightDelegate::Environment e;
     e.snapshotRequested = snapshot_;
     e.buildModel = [this] {
-        return liveModel(environment_, main_, nullptr, defaults_);
+        return liveModel(environment_, main_, nullptr, defaults_, desktopAppearance_);
     };
     e.snapshotLaunch = [this] {
         if (!snapshot_) {

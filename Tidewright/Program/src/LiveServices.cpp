@@ -110,7 +110,8 @@ struct Platform {
 TidewrightAppModel::Services
 CompositionRoot::liveServices(const ProgramEnvironment& env, platform::Executor& main,
                               std::shared_ptr<TidewrightWindowPresenting> presenter,
-                              std::shared_ptr<platform::UserDefaults> defaults) {
+                              std::shared_ptr<platform::UserDefaults> defaults,
+                              std::shared_ptr<platform::DesktopAppearanceSource> desktopAppearance) {
     auto platformObjects = std::make_shared<Platform>();
     Platform& p = *platformObjects;
     platform::Clock& clock = p.clock;
@@ -194,7 +195,8 @@ CompositionRoot::liveServices(const ProgramEnvironment& env, platform::Executor&
     auto screens = std::make_shared<platform::ScreenService>(std::make_shared<platform::X11ScreenSource>(env.display));
     // The kit's windows open on the same screens, at the pointer, and follow the desktop's
     // reduce-motion setting.
-    std::shared_ptr<platform::DesktopAppearanceSource> appearance = platform::DesktopAppearanceSource::open();
+    const std::shared_ptr<platform::DesktopAppearanceSource> appearance =
+        desktopAppearance ? std::move(desktopAppearance) : platform::DesktopAppearanceSource::open();
     services.resources.push_back(appearance);
     corbel::KitWindows::install({&main, screens, corbel::makeQtDesktopPointer(),
                                  [appearance] { return appearance->current().reduceMotion; }});
@@ -231,9 +233,10 @@ CompositionRoot::liveServices(const ProgramEnvironment& env, platform::Executor&
 std::shared_ptr<TidewrightAppModel>
 CompositionRoot::liveModel(const ProgramEnvironment& environment, platform::Executor& main,
                            std::shared_ptr<TidewrightWindowPresenting> presenter,
-                           std::shared_ptr<platform::UserDefaults> standardDefaults) {
-    return TidewrightAppModel::make(
-        liveServices(environment, main, std::move(presenter), std::move(standardDefaults)));
+                           std::shared_ptr<platform::UserDefaults> standardDefaults,
+                           std::shared_ptr<platform::DesktopAppearanceSource> desktopAppearance) {
+    return TidewrightAppModel::make(liveServices(environment, main, std::move(presenter),
+                                                 std::move(standardDefaults), std::move(desktopAppearance)));
 }
 
 bool CompositionRoot::displayReachable(const ProgramEnvironment& environment) {

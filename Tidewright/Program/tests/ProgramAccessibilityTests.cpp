@@ -83,7 +83,8 @@ protected:
         application = nullptr;
     }
 
-    // As the issue found it: the desktop says a screen reader runs (which also turns Qt's bridge on).
+    // As a screen-reader user's desktop has it: it says a screen reader runs (which also turns Qt's
+    // bridge on).
     ProgramAccessibilityTest() {
         launcher.start();
         EXPECT_TRUE(launcher.setScreenReader(true));

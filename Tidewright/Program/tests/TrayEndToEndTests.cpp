@@ -3,6 +3,7 @@
 // activated over D-Bus, and with no tray at all. Each activation must bring up the panel's popup;
 // on either tray the panel's widgets are then driven over a private assistive-technology bus.
 
+#include "corbel/ui/CorbelBrand.hpp"
 #include "platform/hotkeys/ForeignKeyGrab.hpp"
 #include "platform/screenreader/AtspiLauncher.hpp"
 #include "platform/testing/AtspiDriver.hpp"
@@ -12,8 +13,8 @@
 #include "tidewright/program/ProgramUnderTest.hpp"
 #include "tidewright/program/StatusNotifierHost.hpp"
 
+#include <QColor>
 #include <QCoreApplication>
-#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -22,7 +23,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -130,16 +130,8 @@ TEST_F(TrayTest, AnXEmbedTrayEmbedsTheIconAndAClickOnItOpensThePanelAboveIt) {
 
 // WCAG's contrast ratio of two colours given as 0xAARRGGBB (alpha ignored).
 double contrast(std::uint32_t a, std::uint32_t b) {
-    const auto luminance = [](std::uint32_t pixel) {
-        const auto linear = [](std::uint32_t byte) {
-            const double v = byte / 255.0;
-            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * linear((pixel >> 16) & 0xff) + 0.7152 * linear((pixel >> 8) & 0xff) +
-               0.0722 * linear(pixel & 0xff);
-    };
-    const double la = luminance(a);
-    const double lb = luminance(b);
+    const double la = corbel::relativeLuminance(QColor::fromRgb(a));
+    const double lb = corbel::relativeLuminance(QColor::fromRgb(b));
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
@@ -307,24 +299,10 @@ TEST_F(StatusNotifierTrayTest, TheItemRegistersShowsTheStatusAndActivateOpensThe
     EXPECT_EQ(itemProperty(QStringLiteral("Status")).toString(), QStringLiteral("Active"));
 
     // The item registers before its hot keys are held: the word reaches Ready a moment later.
-    const auto toolTipTitle = [&] {
-        const QVariant toolTip = itemProperty(QStringLiteral("ToolTip"));
-        if (!toolTip.canConvert<QDBusArgument>()) {
-            return QString();
-        }
-        const QDBusArgument tip = toolTip.value<QDBusArgument>();
-        QString iconName;
-        QString title;
-        QString text;
-        tip.beginStructure();
-        tip >> iconName;
-        testing::StatusNotifierHost::pixmapsOf(tip);
-        tip >> title >> text;
-        tip.endStructure();
-        return title;
-    };
-    world.waitUntil([&] { return toolTipTitle() == QStringLiteral("Tidewright: Ready"); }, std::chrono::seconds(10));
-    EXPECT_EQ(toolTipTitle(), QStringLiteral("Tidewright: Ready")) << "the status word, where hosts show and read it";
+    world.waitUntil([&] { return host.toolTipTitle() == QStringLiteral("Tidewright: Ready"); },
+                    std::chrono::seconds(10));
+    EXPECT_EQ(host.toolTipTitle(), QStringLiteral("Tidewright: Ready"))
+        << "the status word, where hosts show and read it";
 
     const std::vector<testing::StatusNotifierPixmap> pixmaps = host.iconPixmaps();
     ASSERT_FALSE(pixmaps.empty());
@@ -414,20 +392,7 @@ protected:
     // reads of the embedded icon (its window's accessible description).
     QString trayStatus() {
         if (GetParam() == Tray::statusNotifier) {
-            const QVariant toolTip = host->itemProperty(QStringLiteral("ToolTip"));
-            if (!toolTip.canConvert<QDBusArgument>()) {
-                return {};
-            }
-            const QDBusArgument tip = toolTip.value<QDBusArgument>();
-            QString iconName;
-            QString title;
-            QString text;
-            tip.beginStructure();
-            tip >> iconName;
-            testing::StatusNotifierHost::pixmapsOf(tip);
-            tip >> title >> text;
-            tip.endStructure();
-            return title;
+            return host->toolTipTitle();
         }
         const std::optional<AtspiElement> root = atspi->application(program->pid());
         if (!root) {
@@ -496,10 +461,13 @@ protected:
         return std::nullopt;
     }
 
+    // The move and the press go in one request stream, so the server takes them in order. No
+    // --sync: it waits for the pointer to move, which it does not when it already rests there (the
+    // switch clicked a second time), and xdotool then gives up only after some 16 seconds.
     void click(const AtspiElement& target) {
         const std::optional<platform::testing::AtspiExtents> box = atspi->settledExtents(target);
         ASSERT_TRUE(box) << "the element holds still on the screen";
-        xdotool("mousemove --sync " + std::to_string(box->centerX()) + " " + std::to_string(box->centerY()) +
+        xdotool("mousemove " + std::to_string(box->centerX()) + " " + std::to_string(box->centerY()) +
                 " click 1");
     }
 

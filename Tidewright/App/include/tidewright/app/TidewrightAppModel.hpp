@@ -100,8 +100,8 @@ public:
     const AppDecision& decision() const { return decision_.value(); }
     const std::vector<TidewrightIssue>& issues() const { return issues_.value(); }
     // Whether the unavailable shortcuts are left to a screen reader that takes them, rather than
-    // held by another program.
-    bool shortcutsLeftToScreenReader() const { return shortcutsLeftToScreenReader_.value(); }
+    // held by another program. Part of the decision's notice: its observers hear of a change of it.
+    bool shortcutsLeftToScreenReader() const { return shortcutsLeftToScreenReader_; }
     std::int64_t welcomeOpenings() const { return welcomeOpenings_.value(); }
     // True until the status item says otherwise.
     bool trayShown() const { return trayShown_.value(); }
@@ -111,7 +111,6 @@ public:
     platform::Subscription observeIssues(std::function<void(const std::vector<TidewrightIssue>&)> observer);
     platform::Subscription observeWelcomeOpenings(std::function<void(const std::int64_t&)> observer);
     platform::Subscription observeTrayShown(std::function<void(const bool&)> observer);
-    platform::Subscription observeShortcutsLeftToScreenReader(std::function<void(const bool&)> observer);
 
     bool running() const noexcept { return running_; }
     bool permissionReadCompleted() const noexcept { return permissionReadCompleted_; }
@@ -142,7 +141,7 @@ private:
     platform::Observable<std::vector<TidewrightIssue>> issues_;
     platform::Observable<std::int64_t> welcomeOpenings_{0};
     platform::Observable<bool> trayShown_{true};
-    platform::Observable<bool> shortcutsLeftToScreenReader_{false};
+    bool shortcutsLeftToScreenReader_ = false;
     std::shared_ptr<WindowExecutionDriving> execution_;
     std::optional<WindowPresentationOwner> presentation_;
     bool permissionReadCompleted_ = false;

@@ -58,13 +58,15 @@ public:
     // The app model over every live service, and the kit's windows installed. presenter shows the
     // welcome and preferences windows; none: the native windows. standardDefaults: the process's
     // one object over the standard suite when others share it (two objects over one file would
-    // drop each other's keys); none builds one.
+    // drop each other's keys); none builds one. desktopAppearance: the desktop's looks, which the
+    // kit's windows follow, when others follow them too; none opens them.
     // THROWS std::runtime_error when the display cannot be reached.
     // REQUIRES: a QApplication exists; main is the main executor and outlives the model.
     static std::shared_ptr<TidewrightAppModel>
     liveModel(const ProgramEnvironment& environment, platform::Executor& main,
               std::shared_ptr<TidewrightWindowPresenting> presenter,
-              std::shared_ptr<platform::UserDefaults> standardDefaults = nullptr);
+              std::shared_ptr<platform::UserDefaults> standardDefaults = nullptr,
+              std::shared_ptr<platform::DesktopAppearanceSource> desktopAppearance = nullptr);
     // The installed applications in the environment's XDG data folders, read once and needing no
     // display: what snapshot mode resolves its fixture applications through. REQUIRES: main thread.
     static std::unique_ptr<platform::InstalledApplicationLookup>
@@ -82,10 +84,11 @@ private:
         bool eventFilter(QObject* watched, QEvent* event) override;
     };
 
-    static TidewrightAppModel::Services liveServices(const ProgramEnvironment& environment,
-                                                     platform::Executor& main,
-                                                     std::shared_ptr<TidewrightWindowPresenting> presenter,
-                                                     std::shared_ptr<platform::UserDefaults> standardDefaults);
+    static TidewrightAppModel::Services
+    liveServices(const ProgramEnvironment& environment, platform::Executor& main,
+                 std::shared_ptr<TidewrightWindowPresenting> presenter,
+                 std::shared_ptr<platform::UserDefaults> standardDefaults,
+                 std::shared_ptr<platform::DesktopAppearanceSource> desktopAppearance);
     static std::shared_ptr<platform::UserDefaults> standardDefaults(const ProgramEnvironment& environment,
                                                                     platform::Executor& main);
     static void showFailureAlert();
@@ -102,6 +105,9 @@ private:
     // The standard defaults: one object per process, shared by the model and the update checker,
     // since two writers of one file would drop each other's keys.
     std::shared_ptr<platform::UserDefaults> defaults_;
+    // The desktop's looks, which the kit's windows and the tray icon follow: one reader for both.
+    // None in snapshot mode. Made before the model and destroyed after the item that it calls.
+    std::shared_ptr<platform::DesktopAppearanceSource> desktopAppearance_;
     QObject anchor_;
     SettingsCommandFilter settingsCommand_;
     platform::application::TerminationRequests termination_;
@@ -112,9 +118,6 @@ private:
     TidewrightDelegate delegate_;
     std::pair<ShortcutSet, bool> warnedConflicts_;
     platform::Subscription conflicts_;
-    platform::Subscription leftToReader_;
-    // The desktop's looks, which the tray icon follows; destroyed after the item it calls.
-    std::unique_ptr<platform::DesktopAppearanceSource> desktopAppearance_;
     // After the delegate: the tray goes first.
     std::unique_ptr<TidewrightStatusItem> statusItem_;
 };

@@ -90,6 +90,25 @@ public:
                                                 : std::vector<StatusNotifierPixmap>{};
     }
 
+    // The title of the item's ToolTip (its icon name, pictures, title and text); empty when it has
+    // none.
+    QString toolTipTitle() {
+        const QVariant toolTip = itemProperty(QStringLiteral("ToolTip"));
+        if (!toolTip.canConvert<QDBusArgument>()) {
+            return {};
+        }
+        const QDBusArgument tip = toolTip.value<QDBusArgument>();
+        QString iconName;
+        QString title;
+        QString text;
+        tip.beginStructure();
+        tip >> iconName;
+        pixmapsOf(tip);
+        tip >> title >> text;
+        tip.endStructure();
+        return title;
+    }
+
     // A host's primary activation, as a click on its icon at (x, y) makes; answered later.
     void activate(int x, int y) {
         QDBusMessage activate = QDBusMessage::createMethodCall(
