@@ -69,15 +69,12 @@ public:
         : connection(std::move(made)),
           selectionName(applicationId + "_S" + std::to_string(connection->screenNumber())) {
         xcb_connection_t* c = connection->raw();
-        const std::array<std::string, 3> names{selectionName, "MANAGER", applicationId + ".showPanel"};
-        std::vector<x11::PendingReply<xcb_intern_atom_reply_t>> pending;
-        for (const std::string& name : names) {
-            pending.push_back(connection->pending<xcb_intern_atom_reply_t>(
-                xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.data()).sequence));
-        }
-        selection = pending[0].get(deadline)->atom;
-        manager = pending[1].get(deadline)->atom;
-        showPanel = pending[2].get(deadline)->atom;
+        auto selectionAtom = connection->internAtom(selectionName);
+        auto managerAtom = connection->internAtom("MANAGER");
+        auto showPanelAtom = connection->internAtom(applicationId + ".showPanel");
+        selection = selectionAtom.get(deadline)->atom;
+        manager = managerAtom.get(deadline)->atom;
+        showPanel = showPanelAtom.get(deadline)->atom;
 
         // Unmapped and ignored by the window manager; property changes only for the timestamp.
         window = xcb_generate_id(c);

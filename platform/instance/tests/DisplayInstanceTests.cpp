@@ -36,21 +36,9 @@ protected:
         return done();
     }
 
-    xcb_atom_t atom(const std::string& name) {
-        x11::XcbConnection& c = world.connection();
-        return c.pending<xcb_intern_atom_reply_t>(
-                    xcb_intern_atom(c.raw(), 0, static_cast<std::uint16_t>(name.size()), name.data()).sequence)
-            .get(world.soon())
-            ->atom;
-    }
+    xcb_atom_t atom(const std::string& name) { return world.connection().atom(name, world.soon()); }
 
-    xcb_window_t owner() {
-        x11::XcbConnection& c = world.connection();
-        return c.pending<xcb_get_selection_owner_reply_t>(
-                    xcb_get_selection_owner(c.raw(), atom(applicationId + "_S0")).sequence)
-            .get(world.soon())
-            ->owner;
-    }
+    xcb_window_t owner() { return world.selectionOwner(applicationId + "_S0").value_or(XCB_WINDOW_NONE); }
 
     // An owner that counts the requests of later starts and the losses of its selection.
     std::unique_ptr<DisplayInstance> counted(DisplayInstance::Claim claim) {

@@ -22,10 +22,7 @@ std::uint32_t numberOf(const Screen& screen) {
 }
 
 xcb_atom_t atomNamed(x11::XcbConnection& connection, const char* name) {
-    auto cookie = xcb_intern_atom(connection.raw(), 1, static_cast<std::uint16_t>(std::strlen(name)), name);
-    auto reply = connection.pending<xcb_intern_atom_reply_t>(cookie.sequence)
-                     .get(x11::Clock::now() + std::chrono::seconds(5));
-    return reply->atom;
+    return connection.atom(name, x11::Clock::now() + std::chrono::seconds(5), /*onlyIfExists=*/true);
 }
 
 // A tall monitor on the left and a smaller primary one on the right, 100 pixels down, made in that

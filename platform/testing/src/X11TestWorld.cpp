@@ -482,13 +482,10 @@ bool X11TestWorld::selectionOwned(const std::string& selection) {
 
 std::optional<xcb_window_t> X11TestWorld::selectionOwner(const std::string& selection) {
     xcb_connection_t* c = connection_->raw();
-    auto atom = connection_
-                    ->pending<xcb_intern_atom_reply_t>(
-                        xcb_intern_atom(c, 0, static_cast<std::uint16_t>(selection.size()), selection.data()).sequence)
-                    .get(soon());
-    auto owner =
-        connection_->pending<xcb_get_selection_owner_reply_t>(xcb_get_selection_owner(c, atom->atom).sequence)
-            .get(soon());
+    auto owner = connection_
+                     ->pending<xcb_get_selection_owner_reply_t>(
+                         xcb_get_selection_owner(c, connection_->atom(selection, soon())).sequence)
+                     .get(soon());
     return owner->owner != XCB_WINDOW_NONE ? std::optional(owner->owner) : std::nullopt;
 }
 

@@ -15,15 +15,6 @@ namespace {
 using x11::XcbConnection;
 using x11::XcbFailure;
 
-xcb_atom_t intern(XcbConnection& connection, const std::string& name, bool onlyIfExists, x11::Deadline deadline) {
-    return connection
-        .pending<xcb_intern_atom_reply_t>(xcb_intern_atom(connection.raw(), onlyIfExists ? 1 : 0,
-                                                          static_cast<std::uint16_t>(name.size()), name.data())
-                                              .sequence)
-        .get(deadline)
-        ->atom;
-}
-
 TrayColor colorAt(const std::vector<std::uint32_t>& values, std::size_t index) {
     // The property holds 16-bit components in 32-bit cardinals.
     const auto component = [&](std::size_t at) { return static_cast<std::uint16_t>(values[at] & 0xffff); };
@@ -37,9 +28,9 @@ std::optional<SystemTrayColors> systemTrayColors(const std::string& display) {
     try {
         const std::unique_ptr<XcbConnection> connection = XcbConnection::open(display, deadline);
         const xcb_atom_t selection =
-            intern(*connection, "_NET_SYSTEM_TRAY_S" + std::to_string(connection->screenNumber()), false, deadline);
+            connection->atom("_NET_SYSTEM_TRAY_S" + std::to_string(connection->screenNumber()), deadline);
         // A property no client has named cannot be set on any window.
-        const xcb_atom_t colors = intern(*connection, "_NET_SYSTEM_TRAY_COLORS", true, deadline);
+        const xcb_atom_t colors = connection->atom("_NET_SYSTEM_TRAY_COLORS", deadline, /*onlyIfExists=*/true);
         if (colors == XCB_NONE) {
             return std::nullopt;
         }

@@ -18,13 +18,7 @@ namespace {
 
 class SystemTrayColorsTest : public ::testing::Test {
 protected:
-    xcb_atom_t atom(const std::string& name) {
-        x11::XcbConnection& c = world.connection();
-        return c.pending<xcb_intern_atom_reply_t>(
-                    xcb_intern_atom(c.raw(), 0, static_cast<std::uint16_t>(name.size()), name.data()).sequence)
-            .get(world.soon())
-            ->atom;
-    }
+    xcb_atom_t atom(const std::string& name) { return world.connection().atom(name, world.soon()); }
 
     void setColors(xcb_window_t window, const std::array<std::uint32_t, 12>& values, std::uint8_t format = 32) {
         x11::XcbConnection& c = world.connection();

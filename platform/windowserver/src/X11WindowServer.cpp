@@ -66,11 +66,7 @@ std::optional<WindowInfoList> X11WindowServer::copyWindowInfo() {
         if (!connection_ || connection_->broken()) {
             connection_.reset();
             auto connection = x11::XcbConnection::open(display_, deadline);
-            const char* name = "_NET_WM_STATE_ABOVE";
-            auto atom = connection->pending<xcb_intern_atom_reply_t>(
-                xcb_intern_atom(connection->raw(), 0, static_cast<std::uint16_t>(std::strlen(name)), name)
-                    .sequence);
-            above_ = atom.get(deadline)->atom;
+            above_ = connection->atom("_NET_WM_STATE_ABOVE", deadline);
             connection_ = std::move(connection);
         }
         x11::X11Desktop desktop(*connection_);

@@ -98,8 +98,8 @@ public:
             throw std::runtime_error("cannot reach the X display to follow the running applications");
         }
         desktop_ = std::make_unique<x11::X11Desktop>(*connection_);
-        gtkApplicationId_ = intern("_GTK_APPLICATION_ID", deadline);
-        kdeDesktopFile_ = intern("_KDE_NET_WM_DESKTOP_FILE", deadline);
+        gtkApplicationId_ = connection_->atom("_GTK_APPLICATION_ID", deadline);
+        kdeDesktopFile_ = connection_->atom("_KDE_NET_WM_DESKTOP_FILE", deadline);
         const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         connection_->check(xcb_change_window_attributes_checked(connection_->raw(), connection_->root(),
                                                                 XCB_CW_EVENT_MASK, &mask),
@@ -130,13 +130,6 @@ public:
     const std::optional<RunningApplication>& initialFrontmost() const { return initialFrontmost_; }
 
 private:
-    xcb_atom_t intern(const char* name, x11::Deadline deadline) {
-        auto cookie =
-            xcb_intern_atom(connection_->raw(), 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-        auto reply = connection_->pending<xcb_intern_atom_reply_t>(cookie.sequence).get(deadline);
-        return reply ? reply->atom : XCB_NONE;
-    }
-
     void refresh() {
         deadline_ = x11::Clock::now() + readBound;
         tracker_.clientList(desktop_->clientList(deadline_));

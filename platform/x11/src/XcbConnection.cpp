@@ -382,6 +382,16 @@ Reply<xcb_generic_event_t> XcbConnection::waitForEvent(Deadline deadline) {
     }
 }
 
+PendingReply<xcb_intern_atom_reply_t> XcbConnection::internAtom(std::string_view name, bool onlyIfExists) {
+    return pending<xcb_intern_atom_reply_t>(
+        xcb_intern_atom(connection_, onlyIfExists ? 1 : 0, static_cast<std::uint16_t>(name.size()), name.data())
+            .sequence);
+}
+
+xcb_atom_t XcbConnection::atom(std::string_view name, Deadline deadline, bool onlyIfExists) {
+    return internAtom(name, onlyIfExists).get(deadline)->atom;
+}
+
 int XcbConnection::screenNumber() const {
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
     for (int number = 0; screens.rem > 0; ++number, xcb_screen_next(&screens)) {

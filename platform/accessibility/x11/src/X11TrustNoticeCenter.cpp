@@ -24,11 +24,6 @@ using x11::XcbFailure;
 constexpr auto connectLimit = std::chrono::seconds(5);
 constexpr auto replyLimit = std::chrono::seconds(2);
 
-xcb_atom_t intern(x11::XcbConnection& connection, const std::string& name, Deadline deadline) {
-    auto cookie = xcb_intern_atom(connection.raw(), 0, static_cast<std::uint16_t>(name.size()), name.c_str());
-    return connection.pending<xcb_intern_atom_reply_t>(cookie.sequence).get(deadline)->atom;
-}
-
 } // namespace
 
 // What the reader thread shares with the centre; the thread keeps it alive after a stop.
@@ -118,8 +113,8 @@ struct X11TrustNoticeCenter::Reader {
         try {
             const Deadline deadline = x11::Clock::now() + connectLimit;
             connection = x11::XcbConnection::open(display, deadline);
-            manager = intern(*connection, "MANAGER", deadline);
-            selection = intern(*connection, "WM_S" + std::to_string(connection->screenNumber()), deadline);
+            manager = connection->atom("MANAGER", deadline);
+            selection = connection->atom("WM_S" + std::to_string(connection->screenNumber()), deadline);
             // The MANAGER message goes to the root with the structure mask.
             const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
             connection->check(xcb_change_window_attributes_checked(connection->raw(), connection->root(),

@@ -31,10 +31,7 @@ protected:
     }
     void TearDown() override { center.removeObserver(observer); }
 
-    xcb_atom_t intern(const std::string& name) {
-        auto cookie = xcb_intern_atom(raw(), 0, static_cast<std::uint16_t>(name.size()), name.c_str());
-        return world.connection().pending<xcb_intern_atom_reply_t>(cookie.sequence).get(world.soon())->atom;
-    }
+    xcb_atom_t intern(const std::string& name) { return world.connection().atom(name, world.soon()); }
     xcb_connection_t* raw() { return world.connection().raw(); }
     xcb_window_t root() { return world.connection().root(); }
 

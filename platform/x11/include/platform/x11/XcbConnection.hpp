@@ -22,6 +22,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -141,6 +142,12 @@ public:
     // The number of the connection's screen, which ICCCM's selection names carry ("_S<n>").
     int screenNumber() const;
     const Atoms& atoms() const { return atoms_; }
+    // A name outside the fixed table: the request is sent now and its answer awaited with get(), so
+    // several go out in one round trip. With onlyIfExists, a name the server does not know yet
+    // answers XCB_NONE.
+    PendingReply<xcb_intern_atom_reply_t> internAtom(std::string_view name, bool onlyIfExists = false);
+    // The same, awaited at once. THROWS XcbFailure.
+    xcb_atom_t atom(std::string_view name, Deadline deadline, bool onlyIfExists = false);
     bool broken() const { return xcb_connection_has_error(connection_) != 0; }
     // Whether the server has these extensions. A request of an absent one would close the
     // connection, so callers ask first.
