@@ -23,6 +23,7 @@
 #include "platform/cloud/PropertyListSize.hpp"
 #include "platform/cloud/StoredValueFile.hpp"
 #include "platform/files/AtomicFile.hpp"
+#include "platform/files/FolderNotices.hpp"
 
 namespace platform {
 
@@ -356,32 +357,20 @@ void CloudFolder::processPendingEvents() {
     bool rescan = false;
     bool wentAway = false;
     std::set<std::string> names;
-    alignas(inotify_event) char buffer[16 * (sizeof(inotify_event) + NAME_MAX + 1)];
-    for (;;) {
-        const ssize_t length = ::read(d.inotify, buffer, sizeof buffer);
-        if (length < 0 && errno == EINTR) {
-            continue;
+    readFolderNotices(d.inotify, [&](const inotify_event& event) {
+        if ((event.mask & IN_Q_OVERFLOW) != 0) {
+            rescan = true;
         }
-        if (length <= 0) {
-            break;
+        // Events of a watch given up (the folder's old one, a folder above) say nothing new.
+        if (event.wd != d.folderWatch || d.folderWatch < 0) {
+            return;
         }
-        for (ssize_t offset = 0; offset < length;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
-            offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            if ((event->mask & IN_Q_OVERFLOW) != 0) {
-                rescan = true;
-            }
-            // Events of a watch given up (the folder's old one, a folder above) say nothing new.
-            if (event->wd != d.folderWatch || d.folderWatch < 0) {
-                continue;
-            }
-            if ((event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) != 0) {
-                wentAway = true;
-            } else if (event->len > 0) {
-                names.insert(std::string(event->name));
-            }
+        if ((event.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) != 0) {
+            wentAway = true;
+        } else if (event.len > 0) {
+            names.insert(std::string(event.name));
         }
-    }
+    });
 
     if (wentAway) {
         d.unwatch();

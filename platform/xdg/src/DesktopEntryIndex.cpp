@@ -1,5 +1,7 @@
 #include "platform/xdg/DesktopEntryIndex.hpp"
 
+#include "platform/files/FolderNotices.hpp"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -119,37 +121,26 @@ DesktopEntryIndex::~DesktopEntryIndex() {
 
 void DesktopEntryIndex::readNotices() {
     bool changed = false;
-    alignas(inotify_event) char buffer[16 * (sizeof(inotify_event) + NAME_MAX + 1)];
-    for (;;) {
-        const ssize_t length = ::read(notices_->fd(), buffer, sizeof buffer);
-        if (length <= 0) {
-            break; // EAGAIN: all read
+    readFolderNotices(notices_->fd(), [&](const inotify_event& event) {
+        if ((event.mask & IN_Q_OVERFLOW) != 0) {
+            changed = true;
+            return;
         }
-        for (ssize_t offset = 0; offset < length;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
-            offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            if ((event->mask & IN_Q_OVERFLOW) != 0) {
-                changed = true;
-                continue;
-            }
-            const auto watched = std::find_if(watches_.cbegin(), watches_.cend(), [&](const Watch& watch) {
-                return watch.descriptor == event->wd;
-            });
-            if (watched == watches_.cend()) {
-                continue;
-            }
-            if ((event->mask & IN_IGNORED) != 0) {
-                // The folder went; the rescan it causes drops it or watches it anew.
-                watches_.erase(watched);
-                changed = true;
-                continue;
-            }
-            if (watched->kind == Watched::entries ||
-                (event->len > 0 && std::strcmp(event->name, "applications") == 0)) {
-                changed = true;
-            }
+        const auto watched = std::find_if(watches_.cbegin(), watches_.cend(),
+                                          [&](const Watch& watch) { return watch.descriptor == event.wd; });
+        if (watched == watches_.cend()) {
+            return;
         }
-    }
+        if ((event.mask & IN_IGNORED) != 0) {
+            // The folder went; the rescan it causes drops it or watches it anew.
+            watches_.erase(watched);
+            changed = true;
+            return;
+        }
+        if (watched->kind == Watched::entries || (event.len > 0 && std::strcmp(event.name, "applications") == 0)) {
+            changed = true;
+        }
+    });
     if (changed) {
         rescan();
     }
