@@ -71,14 +71,6 @@ namespace tidewright {
 
 namespace {
 
-QStringList folderNames(const std::vector<std::filesystem::path>& folders) {
-    QStringList names;
-    for (const std::filesystem::path& folder : folders) {
-        names.append(QString::fromStdString(folder.string()));
-    }
-    return names;
-}
-
 // The platform objects that the live services refer to; released after every service.
 // The kit's shared login item writes on the pool: it goes first.
 struct InstalledLoginItem {
@@ -153,7 +145,7 @@ CompositionRoot::liveServices(const ProgramEnvironment& env, platform::Executor&
     // 5. Open at login, over the autostart entry.
     platform::AutostartLoginItem::Settings login;
     login.configHome = QString::fromStdString(env.xdg.configHome.string());
-    login.configDirs = folderNames(env.xdg.configDirs);
+    login.configDirs = env.configFolders();
     login.executable = QCoreApplication::applicationFilePath();
     login.fileName = QStringLiteral("app.corbelthane.tidewright.desktop");
     login.name = QStringLiteral("Tidewright");

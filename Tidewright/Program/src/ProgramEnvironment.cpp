@@ -49,4 +49,8 @@ platform::xdg::IndexSettings ProgramEnvironment::desktopEntries() const {
     return platform::xdg::IndexSettings{folderNames(xdg.dataFolders()), messageLocale, searchPath};
 }
 
+QStringList ProgramEnvironment::configFolders() const {
+    return folderNames(xdg.configDirs);
+}
+
 } // namespace tidewright

@@ -35,6 +35,8 @@ struct ProgramEnvironment {
 
     // How the desktop entries are read: the XDG data folders, the message locale, the search path.
     platform::xdg::IndexSettings desktopEntries() const;
+    // The XDG configuration folders (XDG_CONFIG_DIRS, or its default), as the Qt side takes them.
+    QStringList configFolders() const;
 };
 
 } // namespace tidewright
