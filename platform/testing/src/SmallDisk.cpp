@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace platform::testing {
 
@@ -32,16 +35,90 @@ std::string selfExecutable() {
     return std::filesystem::read_symlink("/proc/self/exe", error).string();
 }
 
+// A container's root, say, may be denied mount namespaces or mounts: then this machine cannot give
+// the test a small disk, which says nothing of the code under test.
+bool refused(int error) {
+    return error == EPERM || error == EACCES;
+}
+
+std::string tmpfsOptions(std::size_t bytes) {
+    return "size=" + std::to_string(bytes) + ",mode=0700";
+}
+
+struct ProbeFailure {
+    std::string step;
+    int error = 0;
+};
+
+// Does in a forked probe what the child under `unshare --mount --propagation private` will do, so
+// that a refusal is known by its errno, not guessed from a failed child. The probe's namespace, and
+// its mount with it, go away when it exits.
+std::optional<ProbeFailure> probeSmallDisk(const std::filesystem::path& folder, const std::string& options) {
+    static constexpr const char* steps[] = {"make a private mount namespace", "make the mounts private",
+                                            "mount a tmpfs"};
+    int channel[2];
+    if (::pipe2(channel, O_CLOEXEC) != 0) {
+        return ProbeFailure{"make a pipe for the probe", errno};
+    }
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        const int error = errno;
+        ::close(channel[0]);
+        ::close(channel[1]);
+        return ProbeFailure{"fork a probe", error};
+    }
+    if (pid == 0) {
+        // Nothing but system calls between fork and _exit: the test process may run threads.
+        const auto fail = [&](int step) {
+            const int report[2] = {step, errno};
+            [[maybe_unused]] const ssize_t written = ::write(channel[1], report, sizeof report);
+            ::_exit(1);
+        };
+        if (::unshare(CLONE_NEWNS) != 0) {
+            fail(0);
+        }
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            fail(1);
+        }
+        if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
+            fail(2);
+        }
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    int report[2] = {0, 0};
+    ssize_t count = 0;
+    do {
+        count = ::read(channel[0], report, sizeof report);
+    } while (count < 0 && errno == EINTR);
+    ::close(channel[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (count == static_cast<ssize_t>(sizeof report) && report[0] >= 0 && report[0] < 3) {
+        return ProbeFailure{steps[report[0]], report[1]};
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return ProbeFailure{"run the probe", ECHILD};
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 SmallDisk SmallDisk::forCurrentTest(std::size_t bytes) {
     SmallDisk disk;
     if (const char* folder = std::getenv(folderVariable)) {
         disk.folder_ = folder;
-        const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
-        if (::mount("tmpfs", folder, "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
-            disk.reason_ = std::string("cannot mount a tmpfs in the private mount namespace: ") +
-                           std::strerror(errno);
+        if (::mount("tmpfs", folder, "tmpfs", MS_NOSUID | MS_NODEV, tmpfsOptions(bytes).c_str()) != 0) {
+            const int error = errno;
+            const std::string what =
+                std::string("cannot mount a tmpfs in the private mount namespace: ") + std::strerror(error);
+            if (refused(error)) {
+                disk.reason_ = what;
+            } else {
+                ADD_FAILURE() << what;
+            }
             return disk;
         }
         disk.here_ = true;
@@ -62,6 +139,18 @@ SmallDisk SmallDisk::forCurrentTest(std::size_t bytes) {
     }
     disk.folder_ = folderTemplate;
 
+    if (const std::optional<ProbeFailure> probe = probeSmallDisk(disk.folder_, tmpfsOptions(bytes))) {
+        const std::string what = "cannot " + probe->step + ": " + std::strerror(probe->error);
+        std::error_code ignored;
+        std::filesystem::remove_all(disk.folder_, ignored);
+        if (refused(probe->error)) {
+            disk.reason_ = "this machine refuses a small disk: " + what;
+        } else {
+            ADD_FAILURE() << what;
+        }
+        return disk;
+    }
+
     std::string output;
     std::optional<int> status;
     try {
@@ -69,7 +158,8 @@ SmallDisk SmallDisk::forCurrentTest(std::size_t bytes) {
         options.environment[folderVariable] = disk.folder_.string();
         options.pipeStdout = true;
         ChildProcess child({unshare, "--mount", "--propagation", "private", selfExecutable(),
-                            "--gtest_filter=" + currentTestName(), "--gtest_color=no"},
+                            "--gtest_filter=" + currentTestName(), "--gtest_also_run_disabled_tests",
+                            "--gtest_color=no"},
                            options);
         while (const std::optional<std::string> line = child.readLine(std::chrono::minutes(2))) {
             output += *line + "\n";

@@ -1,7 +1,8 @@
 #pragma once
 // A disk of a few kilobytes for tests of what a full disk does to a save: a tmpfs mounted in a
 // private mount namespace. The test runs again in a child process under `unshare --mount`; the
-// child mounts the tmpfs, which nobody else sees and which goes away with it. Needs root.
+// child mounts the tmpfs, which nobody else sees and which goes away with it. Needs root with the
+// right to mount (a container's root may lack it: the test is then skipped, saying what was refused).
 //
 //   const auto disk = platform::testing::SmallDisk::forCurrentTest(64 * 1024);
 //   if (disk.skipped()) GTEST_SKIP() << disk.reason();
@@ -22,7 +23,8 @@ public:
 
     // True in the child: the tmpfs is mounted and the test goes on there.
     bool here() const { return here_; }
-    // True where this machine cannot do it (not root, no unshare); reason() says why.
+    // True where this machine cannot do it (not root, no unshare, a namespace or mount refused);
+    // reason() says why. Any other trouble making the disk fails the test.
     bool skipped() const { return !reason_.empty(); }
     const std::string& reason() const { return reason_; }
     const std::filesystem::path& folder() const { return folder_; }
