@@ -150,6 +150,13 @@ std::optional<std::string> saveFileAtomically(const std::filesystem::path& file,
         ::unlinkat(folder.get(), temporary.c_str(), 0);
         return failure("replace", target, error);
     }
+    // Until the folder's entry is on the disk, a power cut can bring the previous file back. A file
+    // system that cannot sync folders (EINVAL) keeps them as safe as it can.
+    if (::fsync(folder.get()) != 0 && errno != EINVAL) {
+        const int error = errno;
+        return "saved " + target.string() + ", but " + failure("flush the folder", folderPath, error) +
+               ": after a power cut the previous file may come back";
+    }
     return std::nullopt;
 }
 

@@ -29,9 +29,11 @@ struct FileSaveOptions {
     std::optional<mode_t> permissions = std::nullopt;
 };
 
-// Answers none once the file holds bytes; otherwise why it does not ("cannot write ...: No space
-// left on device"), the previous file untouched and no temporary file left behind. The folder must
-// exist. The temporary file's name begins with "." and ends with a random suffix.
+// Answers none once the file holds bytes and its folder is flushed, so that the save survives a
+// power cut; otherwise why it does not ("cannot write ...: No space left on device"), the previous
+// file untouched and no temporary file left behind. Should only the folder's flush fail, the new
+// file is in place and the answer says so. The folder must exist. The temporary file's name begins
+// with "." and ends with a random suffix.
 std::optional<std::string> saveFileAtomically(const std::filesystem::path& file, std::string_view bytes,
                                               FileSaveOptions options = {});
 
