@@ -408,18 +408,23 @@ TEST_F(ProgramAccessibilityTest, ThePanel) {
               }));
     EXPECT_EQ(decorationIn(*panel), std::vector<std::string>{}) << atspi->describe(*panel, true);
 
-    // Tab walks the same order, and the ring shows from the first Tab.
+    // Tab walks the same order from the switch, which the panel opens with, and the ring shows
+    // from the first Tab.
     const std::optional<AtspiElement> toggleElement =
         element(title, QStringLiteral("check box"), QStringLiteral("Tidewright"));
     ASSERT_TRUE(toggleElement);
+    ASSERT_TRUE(poll([&] { return atspi->focused(*toggleElement); }));
     const QImage mouseOnly = imageOf(*toggleElement);
     ASSERT_FALSE(mouseOnly.isNull());
-    EXPECT_EQ(reading(focusAfterKeys("Tab")), QStringLiteral("check box \"Tidewright\""));
-    EXPECT_TRUE(ringShownAround(*toggleElement, mouseOnly, "panel-switch"));
-    for (const char* next : {"push button \"Show shortcuts\"", "push button \"Preferences\"",
-                             "push button \"Getting Started\"", "push button \"Quit\"", "check box \"Tidewright\""}) {
+    const std::optional<AtspiElement> showShortcuts = focusAfterKeys("Tab");
+    EXPECT_EQ(reading(showShortcuts), QStringLiteral("push button \"Show shortcuts\""));
+    ASSERT_TRUE(showShortcuts);
+    EXPECT_TRUE(ringShownAround(*showShortcuts, mouseOnly, "panel-show-shortcuts"));
+    for (const char* next : {"push button \"Preferences\"", "push button \"Getting Started\"",
+                             "push button \"Quit\"", "check box \"Tidewright\""}) {
         EXPECT_EQ(reading(focusAfterKeys("Tab")), QString::fromUtf8(next));
     }
+    EXPECT_TRUE(ringShownAround(*toggleElement, mouseOnly, "panel-switch"));
 
     // A tool turns operation off: the switch's state, the status word and the taken key's row are
     // told of; the rows that stay as they were tell nothing.
@@ -513,6 +518,34 @@ TEST_F(ProgramAccessibilityTest, ThePreferences) {
     ASSERT_TRUE(atspi->doAction(*rule, QStringLiteral("Remove rule wmclass.TidewrightTest")));
     EXPECT_EQ(reading(nextFocus()), QStringLiteral("button menu \"Add a running application\""));
     EXPECT_EQ(controlsOf(*preferences), (std::vector<Control>{login, addMenu, choose}));
+}
+
+// Each opening of the panel puts the focus on its first control at once, whichever control the
+// last opening left it on, so that keys act and a screen reader says where the user is; the ring
+// still waits for the keyboard.
+TEST_F(ProgramAccessibilityTest, ThePanelOpensOnItsFirstControl) {
+    startProgram(/*firstStart=*/false);
+    ASSERT_TRUE(program->waitForHeldHotkeys(6)) << program->remainingLog();
+    const QString title = QStringLiteral("Tidewright");
+    for (const int opening : {1, 2}) {
+        SCOPED_TRACE("opening " + std::to_string(opening));
+        const std::optional<AtspiElement> panel = openPanel();
+        ASSERT_TRUE(panel) << "the panel opens\n" << program->remainingLog();
+        const std::optional<AtspiElement> toggleElement =
+            element(title, QStringLiteral("check box"), QStringLiteral("Tidewright"));
+        ASSERT_TRUE(toggleElement);
+        ASSERT_TRUE(poll([&] { return atspi->focused(*toggleElement); }))
+            << "the first control has the focus\n"
+            << atspi->describe(*panel, true);
+        const QImage opened = imageOf(*toggleElement);
+        ASSERT_FALSE(opened.isNull());
+        EXPECT_EQ(reading(focusAfterKeys("Tab")), QStringLiteral("push button \"Preferences\""));
+        EXPECT_EQ(reading(focusAfterKeys("shift+Tab")), QStringLiteral("check box \"Tidewright\""));
+        EXPECT_TRUE(ringShownAround(*toggleElement, opened, "panel-first-focus"))
+            << "no ring showed at the opening, one shows once the keyboard is used";
+        // Left on another control for the next opening.
+        EXPECT_EQ(reading(focusAfterKeys("Tab")), QStringLiteral("push button \"Preferences\""));
+    }
 }
 
 } // namespace
