@@ -548,5 +548,34 @@ TEST_F(ProgramAccessibilityTest, ThePanelOpensOnItsFirstControl) {
     }
 }
 
+// The list of the "Choose Applications" dialog, reached from the preferences, reads by a name.
+TEST_F(ProgramAccessibilityTest, TheApplicationChooserListIsNamed) {
+    startProgram(/*firstStart=*/false);
+    ASSERT_TRUE(program->waitForHeldHotkeys(6)) << program->remainingLog();
+    const std::optional<AtspiElement> panelPreferences =
+        openPanel() ? element(QStringLiteral("Tidewright"), QStringLiteral("push button"), QStringLiteral("Preferences"))
+                    : std::nullopt;
+    ASSERT_TRUE(panelPreferences);
+    ASSERT_TRUE(atspi->doAction(*panelPreferences, press));
+    const std::optional<AtspiElement> choose = element(
+        QStringLiteral("Tidewright Preferences"), QStringLiteral("push button"), QStringLiteral("Choose applications…"));
+    ASSERT_TRUE(choose) << program->remainingLog();
+    ASSERT_TRUE(atspi->doAction(*choose, press));
+    const QString title = QStringLiteral("Choose Applications");
+    const std::optional<AtspiElement> dialog = window(title);
+    ASSERT_TRUE(dialog) << "the chooser opens\n" << program->remainingLog();
+    std::vector<QString> lists;
+    poll([&] {
+        lists.clear();
+        for (const AtspiElement& at : showingElements(*dialog)) {
+            if (atspi->roleName(at) == QStringLiteral("list")) {
+                lists.push_back(atspi->name(at));
+            }
+        }
+        return !lists.empty();
+    });
+    EXPECT_EQ(lists, std::vector<QString>{title}) << atspi->describe(*dialog, true);
+}
+
 } // namespace
 } // namespace tidewright
