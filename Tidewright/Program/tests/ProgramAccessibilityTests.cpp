@@ -548,6 +548,30 @@ TEST_F(ProgramAccessibilityTest, ThePanelOpensOnItsFirstControl) {
     }
 }
 
+// The welcome's tree holds no control that tools can focus but not name, shown or not.
+TEST_F(ProgramAccessibilityTest, TheWelcomeHoldsNoUnnamedControl) {
+    startProgram(/*firstStart=*/true);
+    ASSERT_TRUE(program->waitForHeldHotkeys(6)) << program->remainingLog();
+    const QString title = QStringLiteral("Tidewright");
+    const std::optional<AtspiElement> welcome = window(title);
+    ASSERT_TRUE(welcome) << "the welcome opens\n" << program->remainingLog();
+    ASSERT_TRUE(element(title, QStringLiteral("push button"), QStringLiteral("Get started")));
+    constexpr std::uint32_t stateFocusable = 11;
+    std::vector<std::string> unnamed;
+    // Every element, shown or not, depth first.
+    std::vector<AtspiElement> pending{*welcome};
+    while (!pending.empty()) {
+        const AtspiElement at = pending.back();
+        pending.pop_back();
+        if (atspi->hasState(at, stateFocusable) && atspi->name(at).isEmpty()) {
+            unnamed.push_back(atspi->roleName(at).toStdString() + (atspi->showing(at) ? "" : " (hidden)"));
+        }
+        const std::vector<AtspiElement> below = atspi->children(at);
+        pending.insert(pending.end(), below.rbegin(), below.rend());
+    }
+    EXPECT_EQ(unnamed, std::vector<std::string>{}) << atspi->describe(*welcome, true);
+}
+
 // The list of the "Choose Applications" dialog, reached from the preferences, reads by a name.
 TEST_F(ProgramAccessibilityTest, TheApplicationChooserListIsNamed) {
     startProgram(/*firstStart=*/false);

@@ -128,7 +128,8 @@ TEST(TidewrightWelcomeTest, TheLayoutGetsTheTextsAndBothFooterButtonsFinishOnce)
     EXPECT_FALSE(layout.primary.isDisabled);
 
     window.render();
-    QTest::mouseClick(&window.view->stepsLayout().skipButton(), Qt::LeftButton);
+    ASSERT_NE(window.view->stepsLayout().skipButton(), nullptr);
+    QTest::mouseClick(window.view->stepsLayout().skipButton(), Qt::LeftButton);
     EXPECT_EQ(finished, 1);
     QTest::mouseClick(&window.view->stepsLayout().primaryButton(), Qt::LeftButton);
     EXPECT_EQ(finished, 2);
