@@ -335,6 +335,10 @@
         <source>tidewright.panelWithoutTray</source>
         <translation>Alle Tastenkürzel siehst du, wenn du Tidewright noch einmal startest.</translation>
     </message>
+    <message>
+        <source>tidewright.tryOff</source>
+        <translation>Tidewright ist aus, darum tun seine Tastenkürzel nichts. Schalte es mit dem Schalter dort ein, wo du alle Tastenkürzel siehst.</translation>
+    </message>
 </context>
 <context>
     <name>Default</name>

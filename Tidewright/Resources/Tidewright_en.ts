@@ -335,6 +335,10 @@
         <source>tidewright.panelWithoutTray</source>
         <translation>Start Tidewright again to see every shortcut.</translation>
     </message>
+    <message>
+        <source>tidewright.tryOff</source>
+        <translation>Tidewright is off, so its shortcuts do nothing. Turn it on with the switch where you see every shortcut.</translation>
+    </message>
 </context>
 <context>
     <name>Default</name>

@@ -12,6 +12,7 @@
 #include "corbel/ui/CorbelMetrics.hpp"
 #include "corbel/ui/KitEnvironment.hpp"
 #include "corbel/ui/KitLabels.hpp"
+#include "corbel/ui/KitSwitch.hpp"
 #include "corbel/ui/PreferencesChrome.hpp"
 #include "corbel/ui/PreferencesRows.hpp"
 #include "corbel/ui/PrivacyLine.hpp"
@@ -145,16 +146,14 @@ WelcomeStepsLayout::WelcomeStepsLayout(Props props, CorbelBrand brand, std::vect
         }
     });
     footer->addWidget(loginRow_);
-    auto* buttons = new QWidget(footer_);
-    QBoxLayout* buttonRow = bareLayout(QBoxLayout::LeftToRight, buttons, CorbelMetrics::group);
-    skip_ = new WelcomeButton(false, *buttons);
-    back_ = new WelcomeButton(false, *buttons);
-    primary_ = new WelcomeButton(true, *buttons);
-    buttonRow->addWidget(skip_, 0, Qt::AlignVCenter);
-    buttonRow->addStretch();
-    buttonRow->addWidget(back_, 0, Qt::AlignVCenter);
-    buttonRow->addWidget(primary_, 0, Qt::AlignVCenter);
-    footer->addWidget(buttons);
+    buttons_ = new QWidget(footer_);
+    buttonRow_ = bareLayout(QBoxLayout::LeftToRight, buttons_, CorbelMetrics::group);
+    skip_ = nullptr;
+    back_ = nullptr;
+    primary_ = new WelcomeButton(true, *buttons_);
+    buttonRow_->addStretch();
+    buttonRow_->addWidget(primary_, 0, Qt::AlignVCenter);
+    footer->addWidget(buttons_);
     note_ = new TextLabel({.role = CorbelFont::support}, footer_);
     footer->addWidget(note_);
     footer_->setSizePolicy(wrapping());
@@ -233,19 +232,38 @@ void WelcomeStepsLayout::refresh() {
     ownPrivacyLine_->setProps({.text = p.privacy, .symbol = p.privacySymbol});
 
     loginRow_->setProps({.title = kitLabel(KitLabel::openAtLogin, shown), .isOn = p.opensAtLogin});
-    skip_->setVisible(p.skip.has_value());
-    if (p.skip) {
-        skip_->setDescriptor(*p.skip, brand_);
-    }
-    back_->setVisible(p.back.has_value());
-    if (p.back) {
-        back_->setDescriptor(*p.back, brand_);
-    }
+    // Skip leads the row; back stands before the primary button, and each follows the one before
+    // it in the Tab order.
+    QWidget& loginSwitch = loginRow_->toggle();
+    placeButton(skip_, p.skip, 0, loginSwitch);
+    placeButton(back_, p.back, buttonRow_->indexOf(primary_), skip_ != nullptr ? *skip_ : loginSwitch);
     primary_->setDescriptor(p.primary, brand_);
     defaultKeys_->setEnabled(!p.primary.isDisabled);
     note_->setVisible(p.note.has_value());
     setText(*note_, p.note.value_or(QString()), support);
     measure();
+}
+
+void WelcomeStepsLayout::placeButton(WelcomeButton*& button, const std::optional<WelcomeStepsButton>& descriptor,
+                                     int index, QWidget& tabPredecessor) {
+    if (!descriptor) {
+        // No widget while absent: a hidden one would still stand in the tools' tree, unnamed. Its
+        // own press may be on the stack, so it goes at the next turn of the loop.
+        if (button != nullptr) {
+            buttonRow_->removeWidget(button);
+            button->hide();
+            button->deleteLater();
+            button = nullptr;
+        }
+        return;
+    }
+    if (button == nullptr) {
+        button = new WelcomeButton(false, *buttons_);
+        buttonRow_->insertWidget(index, button, 0, Qt::AlignVCenter);
+        button->show(); // the layout would show it only at a later turn of the loop
+        QWidget::setTabOrder(&tabPredecessor, button);
+    }
+    button->setDescriptor(*descriptor, brand_);
 }
 
 void WelcomeStepsLayout::measure() {

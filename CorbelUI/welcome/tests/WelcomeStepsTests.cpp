@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace corbel {
 namespace {
@@ -374,8 +375,8 @@ TEST(WelcomeStepsLayoutTest, BadgeCounterAndButtonsFollowTheProps) {
     EXPECT_EQ(badge.circleColor(), faint) << "the light scheme has no accent of its own";
     EXPECT_EQ(badge.size(), QSize(24, 24));
     EXPECT_TRUE(layout->counter().isVisibleTo(layout));
-    EXPECT_FALSE(layout->skipButton().isVisibleTo(layout));
-    EXPECT_FALSE(layout->backButton().isVisibleTo(layout));
+    EXPECT_EQ(layout->skipButton(), nullptr);
+    EXPECT_EQ(layout->backButton(), nullptr);
     EXPECT_FALSE(layout->note().isVisibleTo(layout));
     // Alone, the primary button stands at the trailing end of the column.
     EXPECT_EQ(layout->primaryButton().mapTo(layout, QPoint(layout->primaryButton().width(), 0)).x(),
@@ -390,11 +391,21 @@ TEST(WelcomeStepsLayoutTest, BadgeCounterAndButtonsFollowTheProps) {
     testing::renderOffscreen(host, QSize(560, layout->heightForWidth(560)));
     EXPECT_EQ(badge.circleColor(), std::nullopt) << "a checkmark instead";
     EXPECT_FALSE(layout->counter().isVisibleTo(layout));
-    EXPECT_EQ(layout->skipButton().mapTo(layout, QPoint()).x(), 32) << "skip leads";
-    EXPECT_EQ(layout->backButton().geometry().right() + 1 + 12, layout->primaryButton().x());
-    EXPECT_EQ(layout->skipButton().props().style, ButtonStyle::bordered);
+    ASSERT_TRUE(layout->skipButton() && layout->backButton());
+    EXPECT_EQ(layout->skipButton()->mapTo(layout, QPoint()).x(), 32) << "skip leads";
+    EXPECT_EQ(layout->backButton()->geometry().right() + 1 + 12, layout->primaryButton().x());
+    EXPECT_EQ(layout->skipButton()->props().style, ButtonStyle::bordered);
     EXPECT_TRUE(layout->primaryButton().prominent());
     EXPECT_EQ(layout->primaryButton().props().labelColor, QColor(Qt::white));
+    // Made after the rest, skip and back still stand in their places in the Tab order.
+    std::vector<QWidget*> tabStops;
+    for (QWidget* at = &layout->loginRow().toggle(); tabStops.size() < 4; at = at->nextInFocusChain()) {
+        if ((at->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+            tabStops.push_back(at);
+        }
+    }
+    EXPECT_EQ(tabStops, (std::vector<QWidget*>{&layout->loginRow().toggle(), layout->skipButton(),
+                                               layout->backButton(), &layout->primaryButton()}));
 
     // Dark: the badge and the current dot take the dark accent.
     paintAsWindow(host, ColorScheme::dark);
@@ -416,7 +427,8 @@ TEST(WelcomeStepsLayoutTest, ReturnRunsThePrimaryButtonUnlessItIsDisabled) {
     layout.show();
     layout.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&layout));
-    layout.backButton().setFocus();
+    ASSERT_NE(layout.backButton(), nullptr);
+    layout.backButton()->setFocus();
     QTest::keyClick(layout.windowHandle(), Qt::Key_Return);
     EXPECT_EQ(primary, 1);
     EXPECT_EQ(back, 0) << "Return is the primary button's, whatever has focus";

@@ -44,6 +44,18 @@ bool isEmbeddedTrayIcon(const QObject& object) {
 
 const QString panelWindowName = QStringLiteral("TidewrightPanelWindow");
 
+// A popup gets no focus from the window system: without this an opening would leave no control
+// focused, with nothing for keys to act on and nothing for a screen reader to say. The ring still
+// waits for the keyboard.
+void focusFirstControl(QWidget& window) {
+    for (QWidget* at = window.nextInFocusChain(); at != &window; at = at->nextInFocusChain()) {
+        if ((at->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && at->isEnabled() && at->isVisibleTo(&window)) {
+            at->setFocus(Qt::PopupFocusReason);
+            return;
+        }
+    }
+}
+
 // The windows shown now that Qt leaves out of the application's accessible children: the panel (a
 // popup) and the icon embedded in an XEmbed tray (an embedded window).
 QObjectList shownPanels() {
@@ -201,6 +213,8 @@ void TidewrightStatusItem::showPanel() {
     }
     const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(anchor, popup_->size());
     popup_->move(panelOrigin(icon, pointer, popup_->size(), available));
+    // Each opening starts from the first control, whichever the last one left focused.
+    focusFirstControl(*popup_);
     popup_->show();
 }
 

@@ -33,6 +33,7 @@ TidewrightWelcomeProps TidewrightWelcomeHost::props(TidewrightAppModel& model) {
         .opensAtLogin = model.openAtLogin().loginState() == LoginState::enabled,
         .permissions = model.permissions(),
         .tryShortcut = shortcutToTry(model.decision()),
+        .functioning = model.decision().state.kind(),
         .trayShown = model.trayShown(),
     };
 }

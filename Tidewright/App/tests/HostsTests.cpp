@@ -224,11 +224,24 @@ TEST(TidewrightWelcomeHost, TheStepNamesAKeyTheProgramHoldsAndTheWayToThePanel) 
     h.hotkeys->refused = {FixedShortcut::left, FixedShortcut::right, FixedShortcut::up, FixedShortcut::down};
     h.model->reconcile();
     EXPECT_EQ(host.view().props().tryShortcut, FixedShortcut::d);
-    EXPECT_EQ(host.view().firstStepText().props().text, tryShortcutLine(FixedShortcut::d, QLocale()));
+    EXPECT_EQ(host.view().firstStepText().props().text,
+              tryShortcutLine(FixedShortcut::d, FunctioningState::Case::running, QLocale()));
 
     h.hotkeys->refused = {allFixedShortcuts.begin(), allFixedShortcuts.end()};
     h.model->reconcile();
     EXPECT_EQ(host.view().props().tryShortcut, std::nullopt);
+    EXPECT_EQ(host.view().firstStepText().props().text, localizedCopy(TidewrightDesktopCopy::tryNone, QLocale()));
+
+    // Switched off, or without its preferences, the program holds nothing and no other program is why.
+    h.preferences->change(switchSummary(false));
+    EXPECT_EQ(host.view().props().functioning, FunctioningState::Case::off);
+    EXPECT_EQ(host.view().firstStepText().props().text, localizedCopy(TidewrightDesktopCopy::tryOff, QLocale()));
+    h.preferences->change(unavailableSummary());
+    EXPECT_EQ(host.view().props().functioning, FunctioningState::Case::needsPreferences);
+    EXPECT_EQ(host.view().firstStepText().props().text,
+              localizedCopy(TidewrightCopy::preferencesUnavailableNote, QLocale()));
+    h.preferences->change(switchSummary(true));
+    EXPECT_EQ(host.view().props().functioning, FunctioningState::Case::running);
 
     h.model->trayChanged(false);
     EXPECT_FALSE(host.view().props().trayShown);

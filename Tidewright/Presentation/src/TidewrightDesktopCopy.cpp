@@ -9,6 +9,7 @@ namespace tidewright {
 std::string_view rawValue(TidewrightDesktopCopy copy) noexcept {
     constexpr std::array<std::string_view, allTidewrightDesktopCopies.size()> names{
         "controlKeyCap", "altKeyCap", "tryRight", "tryUp", "tryD", "tryDown", "tryC", "tryNone", "panelWithoutTray",
+        "tryOff",
     };
     return names[static_cast<std::size_t>(copy)];
 }
@@ -23,8 +24,14 @@ QString localizedCopy(TidewrightDesktopCopy copy, const QLocale& locale, const c
                          locale, bundle);
 }
 
-QString tryShortcutLine(std::optional<FixedShortcut> shortcut, const QLocale& locale,
+QString tryShortcutLine(std::optional<FixedShortcut> shortcut, FunctioningState::Case state, const QLocale& locale,
                         const corbel::StringBundle& bundle) {
+    if (state == FunctioningState::Case::off) {
+        return localizedCopy(TidewrightDesktopCopy::tryOff, locale, bundle);
+    }
+    if (state == FunctioningState::Case::needsPreferences) {
+        return localizedCopy(TidewrightCopy::preferencesUnavailableNote, locale, bundle);
+    }
     if (!shortcut) {
         return localizedCopy(TidewrightDesktopCopy::tryNone, locale, bundle);
     }

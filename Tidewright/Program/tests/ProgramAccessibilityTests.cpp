@@ -408,18 +408,23 @@ TEST_F(ProgramAccessibilityTest, ThePanel) {
               }));
     EXPECT_EQ(decorationIn(*panel), std::vector<std::string>{}) << atspi->describe(*panel, true);
 
-    // Tab walks the same order, and the ring shows from the first Tab.
+    // Tab walks the same order from the switch, which the panel opens with, and the ring shows
+    // from the first Tab.
     const std::optional<AtspiElement> toggleElement =
         element(title, QStringLiteral("check box"), QStringLiteral("Tidewright"));
     ASSERT_TRUE(toggleElement);
+    ASSERT_TRUE(poll([&] { return atspi->focused(*toggleElement); }));
     const QImage mouseOnly = imageOf(*toggleElement);
     ASSERT_FALSE(mouseOnly.isNull());
-    EXPECT_EQ(reading(focusAfterKeys("Tab")), QStringLiteral("check box \"Tidewright\""));
-    EXPECT_TRUE(ringShownAround(*toggleElement, mouseOnly, "panel-switch"));
-    for (const char* next : {"push button \"Show shortcuts\"", "push button \"Preferences\"",
-                             "push button \"Getting Started\"", "push button \"Quit\"", "check box \"Tidewright\""}) {
+    const std::optional<AtspiElement> showShortcuts = focusAfterKeys("Tab");
+    EXPECT_EQ(reading(showShortcuts), QStringLiteral("push button \"Show shortcuts\""));
+    ASSERT_TRUE(showShortcuts);
+    EXPECT_TRUE(ringShownAround(*showShortcuts, mouseOnly, "panel-show-shortcuts"));
+    for (const char* next : {"push button \"Preferences\"", "push button \"Getting Started\"",
+                             "push button \"Quit\"", "check box \"Tidewright\""}) {
         EXPECT_EQ(reading(focusAfterKeys("Tab")), QString::fromUtf8(next));
     }
+    EXPECT_TRUE(ringShownAround(*toggleElement, mouseOnly, "panel-switch"));
 
     // A tool turns operation off: the switch's state, the status word and the taken key's row are
     // told of; the rows that stay as they were tell nothing.
@@ -513,6 +518,87 @@ TEST_F(ProgramAccessibilityTest, ThePreferences) {
     ASSERT_TRUE(atspi->doAction(*rule, QStringLiteral("Remove rule wmclass.TidewrightTest")));
     EXPECT_EQ(reading(nextFocus()), QStringLiteral("button menu \"Add a running application\""));
     EXPECT_EQ(controlsOf(*preferences), (std::vector<Control>{login, addMenu, choose}));
+}
+
+// Each opening of the panel puts the focus on its first control at once, whichever control the
+// last opening left it on, so that keys act and a screen reader says where the user is; the ring
+// still waits for the keyboard.
+TEST_F(ProgramAccessibilityTest, ThePanelOpensOnItsFirstControl) {
+    startProgram(/*firstStart=*/false);
+    ASSERT_TRUE(program->waitForHeldHotkeys(6)) << program->remainingLog();
+    const QString title = QStringLiteral("Tidewright");
+    for (const int opening : {1, 2}) {
+        SCOPED_TRACE("opening " + std::to_string(opening));
+        const std::optional<AtspiElement> panel = openPanel();
+        ASSERT_TRUE(panel) << "the panel opens\n" << program->remainingLog();
+        const std::optional<AtspiElement> toggleElement =
+            element(title, QStringLiteral("check box"), QStringLiteral("Tidewright"));
+        ASSERT_TRUE(toggleElement);
+        ASSERT_TRUE(poll([&] { return atspi->focused(*toggleElement); }))
+            << "the first control has the focus\n"
+            << atspi->describe(*panel, true);
+        const QImage opened = imageOf(*toggleElement);
+        ASSERT_FALSE(opened.isNull());
+        EXPECT_EQ(reading(focusAfterKeys("Tab")), QStringLiteral("push button \"Preferences\""));
+        EXPECT_EQ(reading(focusAfterKeys("shift+Tab")), QStringLiteral("check box \"Tidewright\""));
+        EXPECT_TRUE(ringShownAround(*toggleElement, opened, "panel-first-focus"))
+            << "no ring showed at the opening, one shows once the keyboard is used";
+        // Left on another control for the next opening.
+        EXPECT_EQ(reading(focusAfterKeys("Tab")), QStringLiteral("push button \"Preferences\""));
+    }
+}
+
+// The welcome's tree holds no control that tools can focus but not name, shown or not.
+TEST_F(ProgramAccessibilityTest, TheWelcomeHoldsNoUnnamedControl) {
+    startProgram(/*firstStart=*/true);
+    ASSERT_TRUE(program->waitForHeldHotkeys(6)) << program->remainingLog();
+    const QString title = QStringLiteral("Tidewright");
+    const std::optional<AtspiElement> welcome = window(title);
+    ASSERT_TRUE(welcome) << "the welcome opens\n" << program->remainingLog();
+    ASSERT_TRUE(element(title, QStringLiteral("push button"), QStringLiteral("Get started")));
+    constexpr std::uint32_t stateFocusable = 11;
+    std::vector<std::string> unnamed;
+    // Every element, shown or not, depth first.
+    std::vector<AtspiElement> pending{*welcome};
+    while (!pending.empty()) {
+        const AtspiElement at = pending.back();
+        pending.pop_back();
+        if (atspi->hasState(at, stateFocusable) && atspi->name(at).isEmpty()) {
+            unnamed.push_back(atspi->roleName(at).toStdString() + (atspi->showing(at) ? "" : " (hidden)"));
+        }
+        const std::vector<AtspiElement> below = atspi->children(at);
+        pending.insert(pending.end(), below.rbegin(), below.rend());
+    }
+    EXPECT_EQ(unnamed, std::vector<std::string>{}) << atspi->describe(*welcome, true);
+}
+
+// The list of the "Choose Applications" dialog, reached from the preferences, reads by a name.
+TEST_F(ProgramAccessibilityTest, TheApplicationChooserListIsNamed) {
+    startProgram(/*firstStart=*/false);
+    ASSERT_TRUE(program->waitForHeldHotkeys(6)) << program->remainingLog();
+    const std::optional<AtspiElement> panelPreferences =
+        openPanel() ? element(QStringLiteral("Tidewright"), QStringLiteral("push button"), QStringLiteral("Preferences"))
+                    : std::nullopt;
+    ASSERT_TRUE(panelPreferences);
+    ASSERT_TRUE(atspi->doAction(*panelPreferences, press));
+    const std::optional<AtspiElement> choose = element(
+        QStringLiteral("Tidewright Preferences"), QStringLiteral("push button"), QStringLiteral("Choose applications…"));
+    ASSERT_TRUE(choose) << program->remainingLog();
+    ASSERT_TRUE(atspi->doAction(*choose, press));
+    const QString title = QStringLiteral("Choose Applications");
+    const std::optional<AtspiElement> dialog = window(title);
+    ASSERT_TRUE(dialog) << "the chooser opens\n" << program->remainingLog();
+    std::vector<QString> lists;
+    poll([&] {
+        lists.clear();
+        for (const AtspiElement& at : showingElements(*dialog)) {
+            if (atspi->roleName(at) == QStringLiteral("list")) {
+                lists.push_back(atspi->name(at));
+            }
+        }
+        return !lists.empty();
+    });
+    EXPECT_EQ(lists, std::vector<QString>{title}) << atspi->describe(*dialog, true);
 }
 
 } // namespace

@@ -189,7 +189,8 @@ std::unique_ptr<QWidget> makeSnapshotContent(const SnapshotOptions& options,
         content = std::make_unique<TidewrightWelcome>(
             TidewrightWelcomeProps{.opensAtLogin = false,
                                    .permissions = WindowPermissions{fixture.permission},
-                                   .tryShortcut = shortcutToTry(fixture.decision)},
+                                   .tryShortcut = shortcutToTry(fixture.decision),
+                                   .functioning = fixture.decision.state.kind()},
             TidewrightWelcomeActions{}, options.asked);
         break;
     case SnapshotView::panel:

@@ -212,7 +212,7 @@ void TidewrightWelcome::refresh() {
         label.setProps(next);
     };
     if (granted) {
-        setText(*firstText_, tryShortcutLine(props().tryShortcut, shown), std::nullopt);
+        setText(*firstText_, tryShortcutLine(props().tryShortcut, props().functioning, shown), std::nullopt);
     } else if (asked_) {
         setText(*firstText_, text(TidewrightCopy::moveRemaining), std::nullopt);
     } else {

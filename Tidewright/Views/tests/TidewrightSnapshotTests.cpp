@@ -252,19 +252,22 @@ TEST_F(TidewrightSnapshotTest, ThePreferencesAndTheWelcomeOverTheFixture) {
             << "preferences unavailable, then the sync issue";
     }
     for (bool asked : {false, true}) {
-        for (SnapshotState state : {SnapshotState::ready, SnapshotState::permissions, SnapshotState::conflicts}) {
+        for (SnapshotState state : {SnapshotState::ready, SnapshotState::permissions, SnapshotState::conflicts,
+                                    SnapshotState::off, SnapshotState::sync}) {
             const std::unique_ptr<QWidget> content = build(SnapshotView::welcome, state, asked);
             auto* welcome = dynamic_cast<TidewrightWelcome*>(content.get());
             ASSERT_NE(welcome, nullptr);
-            // The fixture's first free shortcut: with the left arrow taken, the right one.
-            const std::optional<FixedShortcut> tried = state == SnapshotState::conflicts ? FixedShortcut::right
-                                                       : state == SnapshotState::permissions
-                                                           ? std::nullopt
-                                                           : std::optional(FixedShortcut::left);
+            // The fixture's first free shortcut: with the left arrow taken, the right one; none while
+            // the program holds none.
+            const std::optional<FixedShortcut> tried =
+                state == SnapshotState::conflicts ? std::optional(FixedShortcut::right)
+                : state == SnapshotState::ready   ? std::optional(FixedShortcut::left)
+                                                  : std::nullopt;
             EXPECT_EQ(welcome->props(),
                       (TidewrightWelcomeProps{.opensAtLogin = false,
                                               .permissions = WindowPermissions{snapshotFixture(state).permission},
-                                              .tryShortcut = tried}));
+                                              .tryShortcut = tried,
+                                              .functioning = snapshotFixture(state).decision.state.kind()}));
             EXPECT_EQ(welcome->asked(), asked);
             EXPECT_EQ(welcome->stepRow().showsAction(), state == SnapshotState::permissions)
                 << "the allow button, or the settings button once asked, until the permission is granted";

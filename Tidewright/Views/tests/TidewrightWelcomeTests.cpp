@@ -128,7 +128,8 @@ TEST(TidewrightWelcomeTest, TheLayoutGetsTheTextsAndBothFooterButtonsFinishOnce)
     EXPECT_FALSE(layout.primary.isDisabled);
 
     window.render();
-    QTest::mouseClick(&window.view->stepsLayout().skipButton(), Qt::LeftButton);
+    ASSERT_NE(window.view->stepsLayout().skipButton(), nullptr);
+    QTest::mouseClick(window.view->stepsLayout().skipButton(), Qt::LeftButton);
     EXPECT_EQ(finished, 1);
     QTest::mouseClick(&window.view->stepsLayout().primaryButton(), Qt::LeftButton);
     EXPECT_EQ(finished, 2);
@@ -183,7 +184,8 @@ TEST(TidewrightWelcomeTest, TheShortcutListReadsEachShortcutByItsActionAndKey) {
 }
 
 // The sets of Control+Alt keys that each stock window manager of the tests holds, and the key the
-// granted step must then invite the user to try: the first of the six that the program holds.
+// granted step must then invite the user to try: the first of the six that the program holds; with
+// none held, why.
 TEST(TidewrightWelcomeTest, TheTryLineNamesTheFirstShortcutTheProgramHolds) {
     using enum FixedShortcut;
     const ShortcutSet all(allFixedShortcuts.begin(), allFixedShortcuts.end());
@@ -223,15 +225,22 @@ TEST(TidewrightWelcomeTest, TheTryLineNamesTheFirstShortcutTheProgramHolds) {
          u"holds and how to free them."_s,
          u"Gerade gehört Tidewright keines seiner Tastenkürzel. In den Einstellungen siehst du, welche Tasten "
          u"ein anderes Programm belegt und wie du sie freigibst."_s},
-        {"switched off", AppDecision{FunctioningState::off(), {}, {}, {}, false}, std::nullopt, {}, {}},
+        // Holding nothing for a reason of its own, the program names that reason, not another program.
+        {"switched off", AppDecision{FunctioningState::off(), {}, {}, {}, false}, std::nullopt,
+         u"Tidewright is off, so its shortcuts do nothing. Turn it on with the switch where you see every "
+         u"shortcut."_s,
+         u"Tidewright ist aus, darum tun seine Tastenkürzel nichts. Schalte es mit dem Schalter dort ein, wo du "
+         u"alle Tastenkürzel siehst."_s},
+        {"preferences unavailable", AppDecision{FunctioningState::needsPreferences(), {}, {}, {}, false},
+         std::nullopt, u"Tidewright can’t read its saved preferences, so it stays off for now."_s,
+         u"Tidewright kann seine gespeicherten Einstellungen nicht lesen und bleibt deshalb vorerst aus."_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(shortcutToTry(c.decision), c.tried);
-        if (c.english.isEmpty()) {
-            continue;
-        }
-        TidewrightWelcome::Props props{.permissions = {PermissionState::granted}, .tryShortcut = c.tried};
+        TidewrightWelcome::Props props{.permissions = {PermissionState::granted},
+                                       .tryShortcut = c.tried,
+                                       .functioning = c.decision.state.kind()};
         Window window(props);
         EXPECT_EQ(window.view->firstStepText().props().text, c.english);
         window.host.setLocale(german);

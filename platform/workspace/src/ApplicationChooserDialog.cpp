@@ -18,6 +18,8 @@ ApplicationChooserDialog::ApplicationChooserDialog(
     dialog_->setWindowTitle(QStringLiteral("Choose Applications"));
     auto* layout = new QVBoxLayout(dialog_.get());
     auto* list = new QListWidget(dialog_.get());
+    // The list is the dialog's one choice: a screen reader reads it by the dialog's title.
+    list->setAccessibleName(dialog_->windowTitle());
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setIconSize(QSize(32, 32));
     for (std::size_t i = 0; i < applications_.size(); ++i) {

@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+class QBoxLayout;
 class QScrollArea;
 
 namespace corbel {
@@ -74,9 +75,9 @@ public:
     QWidget& counter() const noexcept { return *counter_; }
     TextLabel& note() const noexcept { return *note_; }
     PreferencesToggleRow& loginRow() const noexcept { return *loginRow_; }
-    // Skip and back are hidden while their descriptors are absent.
-    WelcomeButton& skipButton() const noexcept { return *skip_; }
-    WelcomeButton& backButton() const noexcept { return *back_; }
+    // Skip and back exist only while their descriptors are present; none otherwise.
+    WelcomeButton* skipButton() const noexcept { return skip_; }
+    WelcomeButton* backButton() const noexcept { return back_; }
     WelcomeButton& primaryButton() const noexcept { return *primary_; }
 
 protected:
@@ -89,6 +90,10 @@ protected:
 private:
     void refresh();
     void report(std::optional<QSizeF> size);
+    // Makes, updates or removes an optional footer button: placed at `index` in the row and after
+    // `tabPredecessor` in the Tab order when made.
+    void placeButton(WelcomeButton*& button, const std::optional<WelcomeStepsButton>& descriptor, int index,
+                     QWidget& tabPredecessor);
 
     CorbelBrand brand_;
     WelcomeStepsSizing sizing_;
@@ -108,6 +113,8 @@ private:
     PrivacyLine* privacyLine_;
     PrivacyLine* ownPrivacyLine_;
     PreferencesToggleRow* loginRow_;
+    QWidget* buttons_;
+    QBoxLayout* buttonRow_;
     WelcomeButton* skip_;
     WelcomeButton* back_;
     WelcomeButton* primary_;

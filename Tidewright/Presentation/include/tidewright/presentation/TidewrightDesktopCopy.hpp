@@ -5,6 +5,7 @@
 // "tidewright." and its name, and are looked up the same way.
 
 #include "corbel/ui/StringBundle.hpp"
+#include "tidewright/core/AppPolicy.hpp"
 #include "tidewright/core/FixedShortcut.hpp"
 
 #include <QLocale>
@@ -26,12 +27,14 @@ enum class TidewrightDesktopCopy {
     tryC,
     tryNone,          // no shortcut is the program's: where the preferences show why
     panelWithoutTray, // how the panel shows without a tray
+    tryOff,           // the program is switched off: how to turn it on
 };
 
-inline constexpr std::array<TidewrightDesktopCopy, 9> allTidewrightDesktopCopies{
+inline constexpr std::array<TidewrightDesktopCopy, 10> allTidewrightDesktopCopies{
     TidewrightDesktopCopy::controlKeyCap, TidewrightDesktopCopy::altKeyCap, TidewrightDesktopCopy::tryRight,
     TidewrightDesktopCopy::tryUp,         TidewrightDesktopCopy::tryD,      TidewrightDesktopCopy::tryDown,
     TidewrightDesktopCopy::tryC,          TidewrightDesktopCopy::tryNone,   TidewrightDesktopCopy::panelWithoutTray,
+    TidewrightDesktopCopy::tryOff,
 };
 
 std::string_view rawValue(TidewrightDesktopCopy copy) noexcept;
@@ -42,9 +45,10 @@ QString copyKey(TidewrightDesktopCopy copy);
 QString localizedCopy(TidewrightDesktopCopy copy, const QLocale& locale,
                       const corbel::StringBundle& bundle = corbel::StringBundle::main());
 
-// The welcome's line that invites the user to try `shortcut`, or, with none, says that no shortcut
-// is the program's now and where to see why.
-QString tryShortcutLine(std::optional<FixedShortcut> shortcut, const QLocale& locale,
+// The welcome's line once the permission is granted. Switched off or without its preferences, the
+// program holds no shortcut, and the line says which of the two; else it invites the user to try
+// `shortcut`, or, with none, says that no shortcut is the program's now and where to see why.
+QString tryShortcutLine(std::optional<FixedShortcut> shortcut, FunctioningState::Case state, const QLocale& locale,
                         const corbel::StringBundle& bundle = corbel::StringBundle::main());
 
 } // namespace tidewright

@@ -27,6 +27,9 @@ struct TidewrightWelcomeProps {
     // The shortcut the granted step invites the user to try (shortcutToTry()); none: the step says
     // that no shortcut is the program's now and points to the preferences.
     std::optional<FixedShortcut> tryShortcut = FixedShortcut::left;
+    // What the program is doing (the decision's state): switched off or without its preferences it
+    // holds no shortcut, and the granted step says so instead.
+    FunctioningState::Case functioning = FunctioningState::Case::running;
     // Whether a tray shows the program's icon: the step's last line says how the panel is reached.
     bool trayShown = true;
 
