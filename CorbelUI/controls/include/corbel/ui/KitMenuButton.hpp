@@ -83,12 +83,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::function<void(int)> onSelect_;
     std::function<void(const QString&)> onEntry_;
     QPointer<QMenu> menu_;
     bool menuOpen_ = false;
+    bool tellFocusBack_ = false; // the menu open has not taken Qt's focus
 };
 
 // A text as an action or menu text shows it: "&" doubled so that it marks no mnemonic.
