@@ -59,8 +59,8 @@ public:
     void setOnEntry(std::function<void(const QString&)> onEntry);
 
     // Opens the menu below the button, with its first entry that can be chosen active when asked
-    // (a menu opened from the keyboard or by a tool), else with none. The menu shown, or null
-    // while none is.
+    // (a menu opened from the keyboard or by a tool), or its first entry, disabled, when none can
+    // be; else with none. The menu shown, or null while none is.
     void openMenu(bool activateFirst = false);
     QMenu* menu() const { return menu_.data(); }
 
