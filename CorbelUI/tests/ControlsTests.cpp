@@ -9,10 +9,15 @@
 #include <QAccessible>
 #include <QActionGroup>
 #include <QGridLayout>
+#include <QKeySequence>
 #include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace corbel {
 namespace {
@@ -161,6 +166,44 @@ TEST(KitMenuButtonTest, OffersExclusiveOptionsAndReportsTheChoice) {
     }
     stray.menu()->close();
     EXPECT_GT(stray.sizeHint().width(), KitMenuButton({.title = u"Off"_s}).sizeHint().width());
+}
+
+// The keys that open the menu put its first entry that can be chosen under the keyboard; with none
+// to choose, its first entry, disabled as it is, so that a screen reader has something to read.
+TEST(KitMenuButtonTest, KeysOpenTheMenuWithAnEntryUnderTheKeyboard) {
+    KitMenuButton choice({.title = u"Center"_s,
+                          .options = {u"Maximize"_s, u"Center"_s},
+                          .selected = 1,
+                          .entries = {{.kind = KitMenuEntry::Kind::divider},
+                                      {.kind = KitMenuEntry::Kind::button, .id = u"remove"_s, .text = u"Remove"_s}}});
+    KitMenuButton nothingToChoose({.title = u"Add a running application"_s,
+                                   .entries = {{.kind = KitMenuEntry::Kind::button,
+                                                .id = u"files"_s,
+                                                .text = u"Files"_s,
+                                                .enabled = false}}});
+    const auto underKeyboard = [](const KitMenuButton& button) {
+        const QMenu* menu = button.menu();
+        return menu != nullptr && menu->isVisible() && menu->activeAction() != nullptr
+                   ? menu->activeAction()->text().toStdString()
+                   : std::string("nothing");
+    };
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Down}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        for (auto [button, entry] : {std::pair{&choice, "Maximize"}, std::pair{&nothingToChoose, "Files"}}) {
+            QTest::keyClick(button, key);
+            EXPECT_EQ(underKeyboard(*button), entry);
+            if (button->menu() != nullptr) {
+                button->menu()->close();
+            }
+        }
+    }
+    // A disabled entry under the keyboard still does nothing.
+    std::vector<QString> heard;
+    nothingToChoose.setOnEntry([&](const QString& id) { heard.push_back(id); });
+    QTest::keyClick(&nothingToChoose, Qt::Key_Return);
+    ASSERT_NE(nothingToChoose.menu(), nullptr);
+    QTest::keyClick(nothingToChoose.menu(), Qt::Key_Return);
+    EXPECT_EQ(heard, std::vector<QString>{});
 }
 
 class ControlsLook : public ::testing::TestWithParam<ColorScheme> {};

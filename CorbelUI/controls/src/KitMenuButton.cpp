@@ -6,16 +6,21 @@
 #include "corbel/ui/QtWorkarounds.hpp"
 #include "corbel/ui/WordWrapping.hpp"
 
+#include <QAccessible>
 #include <QActionGroup>
+#include <QApplication>
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProxyStyle>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace corbel {
 namespace {
@@ -36,6 +41,23 @@ QFont labelFont(const QWidget& widget, ControlSize size) {
 // The label's font when it wraps in `room`: shrunk so that none of its words is split.
 QFont wrappedLabelFont(const QWidget& widget, ControlSize size, const QString& title, qreal room) {
     return fontFittingWords(title, labelFont(widget, size), room, wordFitFloor(controlMetrics(size).role));
+}
+
+// The application's style, except that a disabled menu entry may be the active one.
+class DisabledEntryActiveStyle : public QProxyStyle {
+public:
+    DisabledEntryActiveStyle() : QProxyStyle(QApplication::style()->name()) {}
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        return hint == SH_Menu_AllowActiveAndDisabled ? 1 : QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+QStyle* disabledEntryActiveStyle() {
+    // One style for every such menu; it lives as long as the process's menus may.
+    static DisabledEntryActiveStyle* const style = new DisabledEntryActiveStyle;
+    return style;
 }
 
 } // namespace
@@ -134,17 +156,30 @@ void KitMenuButton::openMenu(bool activateFirst) {
         menuOpen_ = false;
         announceAccessibleChanges();
     });
+    // Tools follow the focus to the menu's entries even while Qt's stays on the button; Qt tells
+    // them it is back only when the menu took it (keys that moved in it), else the button does.
+    menu_->installEventFilter(this);
+    tellFocusBack_ = true;
+    QAction* first = nullptr;
+    if (activateFirst) {
+        // The entry under the keyboard from the start, so that it is read out as the menu opens.
+        const QList<QAction*> actions = menu_->actions();
+        const auto entry = [](const QAction* action) { return !action->isSeparator(); };
+        const auto choosable = [](const QAction* action) { return !action->isSeparator() && action->isEnabled(); };
+        if (auto found = std::find_if(actions.begin(), actions.end(), choosable); found != actions.end()) {
+            first = *found;
+        } else if (found = std::find_if(actions.begin(), actions.end(), entry); found != actions.end()) {
+            // Nothing can be chosen: the first entry takes the keyboard all the same, disabled as it
+            // is, so that a screen reader reads what the menu holds rather than nothing.
+            menu_->setStyle(disabledEntryActiveStyle());
+            first = *found;
+        }
+    }
     menu_->popup(mapToGlobal(QPoint(0, height())));
     menuOpen_ = true;
     announceAccessibleChanges();
-    if (activateFirst) {
-        // The entry under the keyboard from the start, so that it is read out as the menu opens.
-        for (QAction* action : menu_->actions()) {
-            if (!action->isSeparator() && action->isEnabled()) {
-                menu_->setActiveAction(action);
-                break;
-            }
-        }
+    if (first != nullptr) {
+        menu_->setActiveAction(first);
     }
 }
 
@@ -202,11 +237,28 @@ void KitMenuButton::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void KitMenuButton::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Down) && !event->isAutoRepeat()) {
+    const int key = event->key();
+    if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down) &&
+        !event->isAutoRepeat()) {
         openMenu(true);
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool KitMenuButton::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == menu_ && event->type() == QEvent::FocusIn) {
+        tellFocusBack_ = false;
+    }
+    return KitView::eventFilter(watched, event);
+}
+
+void KitMenuButton::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    if (std::exchange(tellFocusBack_, false) && event->reason() == Qt::PopupFocusReason && QAccessible::isActive()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
 }
 
 } // namespace corbel

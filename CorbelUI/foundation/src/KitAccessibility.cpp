@@ -1,5 +1,6 @@
 #include "corbel/ui/KitAccessibility.hpp"
 
+#include "AtspiStateRelay.hpp"
 #include "corbel/ui/ReadingOrder.hpp"
 
 #include <QAccessibleWidget>
@@ -22,6 +23,7 @@ void announce(QAccessibleEvent& event) {
         testListener(&event);
     } else {
         QAccessible::updateAccessibility(&event);
+        relayDroppedStateChanges(event);
     }
 }
 

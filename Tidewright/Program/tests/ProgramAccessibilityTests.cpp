@@ -27,6 +27,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 // Texts in failure messages as text.
@@ -599,6 +600,150 @@ TEST_F(ProgramAccessibilityTest, TheApplicationChooserListIsNamed) {
         return !lists.empty();
     });
     EXPECT_EQ(lists, std::vector<QString>{title}) << atspi->describe(*dialog, true);
+}
+
+// Menu buttons as a keyboard-only or screen-reader user works them: the keys that open one, what
+// a tool hears as its menu opens and closes, a menu with nothing to choose, and the focus back on
+// the button.
+class ProgramMenuButtonTest : public ProgramAccessibilityTest {
+protected:
+    static constexpr std::uint32_t stateSensitive = 24;
+    const QString title = QStringLiteral("Tidewright Preferences");
+    const QString addReading = QStringLiteral("button menu \"Add a running application\"");
+    const QString entryReading = QStringLiteral("menu item \"TidewrightTest\"");
+    const QString ruleReading = QStringLiteral("button menu \"When it opens wmclass.TidewrightTest\"");
+
+    // The preferences, opened from the panel while one other application runs, with the keyboard's
+    // focus on the add menu; the add menu.
+    std::optional<AtspiElement> focusOnTheAddMenu() {
+        client = world.startClient();
+        client->open("title=running x=100 y=100 w=400 h=300");
+        startProgram(/*firstStart=*/false);
+        EXPECT_TRUE(program->waitForHeldHotkeys(6)) << program->remainingLog();
+        const std::optional<AtspiElement> panelPreferences =
+            openPanel() ? element(QStringLiteral("Tidewright"), QStringLiteral("push button"),
+                                  QStringLiteral("Preferences"))
+                        : std::nullopt;
+        if (!panelPreferences || !atspi->doAction(*panelPreferences, press)) {
+            return std::nullopt;
+        }
+        preferences = window(title);
+        const std::optional<AtspiElement> openAtLogin =
+            preferences ? element(title, QStringLiteral("check box"), QStringLiteral("Open at login")) : std::nullopt;
+        if (!openAtLogin || !poll([&] { return atspi->focused(*openAtLogin); })) {
+            return std::nullopt;
+        }
+        const std::optional<AtspiElement> add = focusAfterKeys("Tab");
+        EXPECT_EQ(reading(add), addReading);
+        return add;
+    }
+
+    // Makes a rule for the running application from the add menu: afterwards its one entry is
+    // disabled, and the focus is back on the add menu.
+    bool ruleForTheRunningApplication(const AtspiElement& add) {
+        if (reading(focusAfterKeys("space")) != entryReading) {
+            return false;
+        }
+        key("Return");
+        return element(title, QStringLiteral("button menu"), QStringLiteral("When it opens wmclass.TidewrightTest")) &&
+               poll([&] { return atspi->focused(add); });
+    }
+
+    bool preferencesOpen() {
+        return !world.mappedWindowsTitled(title.toStdString()).empty() && preferences && atspi->showing(*preferences);
+    }
+
+    std::unique_ptr<platform::testing::TestClient> client;
+    std::optional<AtspiElement> preferences;
+};
+
+// Return and keypad Enter open a menu button as Space does, on the add menu and on a rule's menu;
+// Escape then closes the menu and leaves the window open.
+TEST_F(ProgramMenuButtonTest, ReturnAndEnterOpenTheMenuAndEscapeClosesOnlyIt) {
+    const std::optional<AtspiElement> add = focusOnTheAddMenu();
+    ASSERT_TRUE(add) << program->remainingLog();
+    for (const char* keys : {"Return", "KP_Enter"}) {
+        SCOPED_TRACE(keys);
+        EXPECT_EQ(reading(focusAfterKeys(keys)), entryReading);
+        key("Escape");
+        EXPECT_TRUE(poll([&] { return atspi->hasState(*add, stateCollapsed); })) << "the menu closes";
+        EXPECT_TRUE(preferencesOpen()) << "Escape closes the menu alone";
+        ASSERT_TRUE(poll([&] { return atspi->focused(*add); })) << "the focus is back on the button";
+    }
+
+    ASSERT_TRUE(ruleForTheRunningApplication(*add));
+    const std::optional<AtspiElement> rule = focusAfterKeys("shift+Tab");
+    ASSERT_EQ(reading(rule), ruleReading);
+    for (const char* keys : {"Return", "KP_Enter"}) {
+        SCOPED_TRACE(keys);
+        EXPECT_EQ(reading(focusAfterKeys(keys)), QStringLiteral("menu item \"Maximize\""));
+        key("Escape");
+        EXPECT_TRUE(poll([&] { return atspi->hasState(*rule, stateCollapsed); })) << "the menu closes";
+        EXPECT_TRUE(preferencesOpen()) << "Escape closes the menu alone";
+        ASSERT_TRUE(poll([&] { return atspi->focused(*rule); })) << "the focus is back on the button";
+    }
+}
+
+// A tool hears the menu button expand as its menu opens and collapse as it closes, whether the
+// keyboard or a tool opens it.
+TEST_F(ProgramMenuButtonTest, TheButtonTellsItsMenuOpensAndCloses) {
+    const std::optional<AtspiElement> add = focusOnTheAddMenu();
+    ASSERT_TRUE(add) << program->remainingLog();
+    const QString expandedEvent = QStringLiteral("object:state-changed:expanded");
+    const QString collapsedEvent = QStringLiteral("object:state-changed:collapsed");
+    const std::function<void()> openByKey = [&] { key("space"); };
+    const std::function<void()> openByTool = [&] { EXPECT_TRUE(atspi->doAction(*add, showMenu)); };
+    for (const auto& [how, open] : {std::pair{"Space", openByKey}, std::pair{"a tool", openByTool}}) {
+        SCOPED_TRACE(how);
+        atspi->takeEvents();
+        open();
+        EXPECT_TRUE(atspi->waitForEvent(
+            [&](const AtspiEvent& event) { return event.type == expandedEvent && event.detail1 == 1; }))
+            << "the menu opens";
+        key("Escape");
+        EXPECT_TRUE(atspi->waitForEvent(
+            [&](const AtspiEvent& event) { return event.type == expandedEvent && event.detail1 == 0; }))
+            << "the menu closes";
+        std::vector<std::string> told;
+        for (const AtspiEvent& event : atspi->takeEvents()) {
+            if (event.type == expandedEvent || event.type == collapsedEvent) {
+                told.push_back(event.type.section(QLatin1Char(':'), -1).toStdString() + " " +
+                               std::to_string(event.detail1) + " " + reading(event.source).toStdString());
+            }
+        }
+        const std::string button = addReading.toStdString();
+        EXPECT_EQ(told, (std::vector<std::string>{"expanded 1 " + button, "collapsed 0 " + button,
+                                                  "expanded 0 " + button, "collapsed 1 " + button}));
+    }
+}
+
+// When every running application has a rule, the add menu's one entry is disabled: it takes the
+// focus all the same, and reads as unavailable.
+TEST_F(ProgramMenuButtonTest, AMenuWithNothingToChooseReadsItsEntry) {
+    const std::optional<AtspiElement> add = focusOnTheAddMenu();
+    ASSERT_TRUE(add && ruleForTheRunningApplication(*add)) << program->remainingLog();
+    const std::optional<AtspiElement> entry = focusAfterKeys("space");
+    EXPECT_EQ(reading(entry), entryReading);
+    ASSERT_TRUE(entry);
+    EXPECT_FALSE(atspi->hasState(*entry, stateSensitive)) << "read as unavailable";
+}
+
+// Escape from a menu opened from the keyboard tells tools the focus is back on its button, whether
+// the menu had an entry to choose (a rule's) or none (the add menu once each application has a
+// rule).
+TEST_F(ProgramMenuButtonTest, EscapeFromTheMenuTellsTheFocusIsBack) {
+    const std::optional<AtspiElement> add = focusOnTheAddMenu();
+    ASSERT_TRUE(add && ruleForTheRunningApplication(*add)) << program->remainingLog();
+    const std::optional<AtspiElement> rule = focusAfterKeys("shift+Tab");
+    ASSERT_EQ(reading(rule), ruleReading);
+    for (const auto& [button, buttonReading, keys] :
+         {std::tuple{rule, ruleReading, "space"}, std::tuple{add, addReading, "Tab space"}}) {
+        SCOPED_TRACE(buttonReading.toStdString());
+        key(keys);
+        EXPECT_TRUE(poll([&] { return atspi->hasState(*button, stateExpanded); })) << "the menu opens";
+        EXPECT_EQ(reading(focusAfterKeys("Escape")), buttonReading);
+        EXPECT_TRUE(preferencesOpen());
+    }
 }
 
 } // namespace

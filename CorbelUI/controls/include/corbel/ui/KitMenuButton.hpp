@@ -59,8 +59,8 @@ public:
     void setOnEntry(std::function<void(const QString&)> onEntry);
 
     // Opens the menu below the button, with its first entry that can be chosen active when asked
-    // (a menu opened from the keyboard or by a tool), else with none. The menu shown, or null
-    // while none is.
+    // (a menu opened from the keyboard or by a tool), or its first entry, disabled, when none can
+    // be; else with none. The menu shown, or null while none is.
     void openMenu(bool activateFirst = false);
     QMenu* menu() const { return menu_.data(); }
 
@@ -83,12 +83,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::function<void(int)> onSelect_;
     std::function<void(const QString&)> onEntry_;
     QPointer<QMenu> menu_;
     bool menuOpen_ = false;
+    bool tellFocusBack_ = false; // the menu open has not taken Qt's focus
 };
 
 // A text as an action or menu text shows it: "&" doubled so that it marks no mnemonic.
