@@ -34,6 +34,13 @@ inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
 }
 
+namespace platform::testing {
+// Elements in failure messages by their object path.
+inline void PrintTo(const AtspiElement& element, std::ostream* out) {
+    *out << element.path.toStdString();
+}
+} // namespace platform::testing
+
 namespace tidewright {
 namespace {
 
@@ -513,6 +520,65 @@ TEST_F(ProgramAccessibilityTest, ThePreferences) {
     ASSERT_TRUE(atspi->doAction(*rule, QStringLiteral("Remove rule wmclass.TidewrightTest")));
     EXPECT_EQ(reading(nextFocus()), QStringLiteral("button menu \"Add a running application\""));
     EXPECT_EQ(controlsOf(*preferences), (std::vector<Control>{login, addMenu, choose}));
+}
+
+// One toggle of a setting that two windows show is told once: the welcome, closed after its last
+// step, keeps a switch bound to the same login item as the preferences, and tells nothing while it
+// is closed. Shown again, it reads the setting as it is and tells its own next change.
+TEST_F(ProgramAccessibilityTest, ASwitchInAClosedWindowTellsNothing) {
+    startProgram(/*firstStart=*/true);
+    ASSERT_TRUE(program->waitForHeldHotkeys(6)) << program->remainingLog();
+    const QString welcomeTitle = QStringLiteral("Tidewright");
+    const QString loginName = QStringLiteral("Open at login");
+    ASSERT_TRUE(window(welcomeTitle)) << "the welcome opens\n" << program->remainingLog();
+    // Read by tools while the welcome shows.
+    ASSERT_TRUE(element(welcomeTitle, QStringLiteral("check box"), loginName));
+    const std::optional<AtspiElement> getStarted =
+        element(welcomeTitle, QStringLiteral("push button"), QStringLiteral("Get started"));
+    ASSERT_TRUE(getStarted);
+    ASSERT_TRUE(atspi->doAction(*getStarted, press));
+    ASSERT_TRUE(world.waitUntil([&] { return world.mappedWindowsTitled("Tidewright").empty(); },
+                                std::chrono::seconds(10)));
+
+    const std::optional<AtspiElement> panelPreferences =
+        openPanel() ? element(QStringLiteral("Tidewright"), QStringLiteral("push button"), QStringLiteral("Preferences"))
+                    : std::nullopt;
+    ASSERT_TRUE(panelPreferences);
+    ASSERT_TRUE(atspi->doAction(*panelPreferences, press));
+    const QString preferencesTitle = QStringLiteral("Tidewright Preferences");
+    const std::optional<AtspiElement> login = element(preferencesTitle, QStringLiteral("check box"), loginName);
+    ASSERT_TRUE(login);
+
+    // Who told of a change of its checked state.
+    const auto checkedSources = [&] {
+        std::vector<AtspiElement> sources;
+        for (const AtspiEvent& event : atspi->takeEvents()) {
+            if (event.type == checkedEvent) {
+                sources.push_back(event.source);
+            }
+        }
+        return sources;
+    };
+    checkedSources();
+    ASSERT_TRUE(atspi->doAction(*login, toggle));
+    EXPECT_TRUE(poll([&] { return atspi->checked(*login); }));
+    EXPECT_EQ(checkedSources(), std::vector<AtspiElement>{*login}) << "the preferences' switch alone";
+
+    // The welcome again, from the panel: its switch reads on, and a toggle there is told by it.
+    const std::optional<AtspiElement> gettingStarted =
+        openPanel() ? element(QStringLiteral("Tidewright"), QStringLiteral("push button"), QStringLiteral("Getting Started"))
+                    : std::nullopt;
+    ASSERT_TRUE(gettingStarted);
+    ASSERT_TRUE(atspi->doAction(*gettingStarted, press));
+    ASSERT_TRUE(element(welcomeTitle, QStringLiteral("push button"), QStringLiteral("Get started")));
+    const std::optional<AtspiElement> welcomeLogin = element(welcomeTitle, QStringLiteral("check box"), loginName);
+    ASSERT_TRUE(welcomeLogin);
+    EXPECT_TRUE(atspi->checked(*welcomeLogin));
+    checkedSources();
+    ASSERT_TRUE(atspi->doAction(*welcomeLogin, toggle));
+    EXPECT_TRUE(poll([&] { return !atspi->checked(*welcomeLogin); }));
+    const std::vector<AtspiElement> told = checkedSources();
+    EXPECT_EQ(std::count(told.begin(), told.end(), *welcomeLogin), 1);
 }
 
 } // namespace
