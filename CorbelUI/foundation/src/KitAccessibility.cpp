@@ -1,5 +1,6 @@
 #include "corbel/ui/KitAccessibility.hpp"
 
+#include "corbel/ui/QtWorkarounds.hpp"
 #include "corbel/ui/ReadingOrder.hpp"
 
 #include <QAccessibleWidget>
@@ -181,6 +182,7 @@ QAccessibleInterface* kitInterfaceFactory(const QString& className, QObject* obj
 KitAccessibleView::KitAccessibleView() {
     static const bool installed = [] {
         QAccessible::installFactory(kitInterfaceFactory);
+        tellLinuxToolsWhatIsCheckable();
         return true;
     }();
     (void)installed;

@@ -522,6 +522,36 @@ TEST_F(ProgramAccessibilityTest, ThePreferences) {
     EXPECT_EQ(controlsOf(*preferences), (std::vector<Control>{login, addMenu, choose}));
 }
 
+// Every switch says it can be checked, not only whether it is: tools read a check box that is not
+// checkable as one that cannot be toggled.
+TEST_F(ProgramAccessibilityTest, EverySwitchSaysItCanBeChecked) {
+    constexpr std::uint32_t stateCheckable = 41; // AtspiStateType
+    startProgram(/*firstStart=*/false);
+    ASSERT_TRUE(program->waitForHeldHotkeys(6)) << program->remainingLog();
+    const QString panelTitle = QStringLiteral("Tidewright");
+    struct Visit {
+        const char* window;
+        const char* name;
+        const char* openedBy; // a button of the panel
+    };
+    for (const Visit& visit : {Visit{"Tidewright", "Tidewright", nullptr},
+                               Visit{"Tidewright", "Open at login", "Getting Started"},
+                               Visit{"Tidewright Preferences", "Open at login", "Preferences"}}) {
+        SCOPED_TRACE(std::string(visit.window) + ": " + visit.name);
+        ASSERT_TRUE(openPanel()) << program->remainingLog();
+        if (visit.openedBy != nullptr) {
+            const std::optional<AtspiElement> opener =
+                element(panelTitle, QStringLiteral("push button"), QString::fromUtf8(visit.openedBy));
+            ASSERT_TRUE(opener);
+            ASSERT_TRUE(atspi->doAction(*opener, press));
+        }
+        const std::optional<AtspiElement> control =
+            element(QString::fromUtf8(visit.window), QStringLiteral("check box"), QString::fromUtf8(visit.name));
+        ASSERT_TRUE(control);
+        EXPECT_TRUE(atspi->hasState(*control, stateCheckable)) << atspi->describe(*control, true);
+    }
+}
+
 // One toggle of a setting that two windows show is told once: the welcome, closed after its last
 // step, keeps a switch bound to the same login item as the preferences, and tells nothing while it
 // is closed. Shown again, it reads the setting as it is and tells its own next change.
