@@ -146,6 +146,7 @@ TEST_F(KitActionsTest, EveryControlOffersWhatItsRoleDoesAndDoesItUnlessDisabled)
         int runs = 0;
         std::unique_ptr<QWidget> widget(c.make(runs));
         widget->resize(widget->sizeHint());
+        widget->show();
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget.get());
         // A row's button is the part that acts.
         if (auto* row = dynamic_cast<PanelActionRow*>(widget.get())) {
@@ -200,6 +201,7 @@ TEST_F(KitChangeEventsTest, AChangeOfNameValueOrStateIsAnnouncedOnceAndAnUnchang
                                       [](int value) { return value == 0 ? u"Maximize"_s : u"Center"_s; });
     // What tools have read.
     for (QWidget* widget : std::initializer_list<QWidget*>{&control, &status, &choice}) {
+        widget->show();
         QAccessible::queryAccessibleInterface(widget);
     }
     take();
@@ -227,19 +229,53 @@ TEST_F(KitChangeEventsTest, AChangeOfNameValueOrStateIsAnnouncedOnceAndAnUnchang
     PanelActionRow row({.title = u"Updates"_s, .brand = brand(), .value = u"On"_s, .hint = u"Checks daily"_s},
                        nullptr);
     row.setPerform([] {});
+    row.show();
     QAccessible::queryAccessibleInterface(&row.actionWidget());
     take();
     row.setProps({.title = u"Updates"_s, .brand = brand(), .value = u"Off"_s, .hint = u"Checks daily"_s});
     EXPECT_EQ(take(), (std::vector<Heard>{{QAccessible::ValueChanged, &row.actionWidget(), {}}}));
+}
 
-    // Without tools nothing is sent, and a tool that comes later starts from what it reads.
-    listenToKitAnnouncementsForTesting(nullptr);
-    control.setProps({.isOn = false, .size = ControlSize::small, .title = u"Start at login"_s});
-    listenToKitAnnouncementsForTesting(record);
-    control.setProps({.isOn = false, .size = ControlSize::small, .title = u"Later"_s});
-    EXPECT_TRUE(take().empty()) << "nothing heard before: nothing to correct";
-    control.setProps({.isOn = true, .size = ControlSize::small, .title = u"Later"_s});
-    EXPECT_EQ(take(), (std::vector<Heard>{{QAccessible::StateChanged, &control, checked}}));
+using KitQuietChangesTest = Listening;
+
+// Changes nobody should hear: while no tool listens (a screen reader restarting), and in a window
+// that is not shown (a closed window whose switch mirrors one in a shown window). Either way the
+// view then reads as it is, and the first change after is told against that.
+TEST_F(KitQuietChangesTest, AChangeNobodyHearsIsReadLaterAndTheNextChangeIsTold) {
+    struct Case {
+        const char* what;
+        std::function<void(QWidget& window)> quiet;
+        std::function<void(QWidget& window)> back;
+    };
+    const std::vector<Case> cases{
+        {"a tool stops listening and starts again",
+         [](QWidget&) { listenToKitAnnouncementsForTesting(nullptr); },
+         [](QWidget&) { listenToKitAnnouncementsForTesting(record); }},
+        {"the window is closed and shown again", [](QWidget& window) { window.hide(); },
+         [](QWidget& window) { window.show(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        auto* control = new KitSwitch({.isOn = false, .title = u"Open at login"_s}, &window);
+        window.show();
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        take();
+
+        c.quiet(window);
+        control->setProps({.isOn = true, .title = u"Open at login"_s});
+        c.back(window);
+        EXPECT_TRUE(take().empty()) << "nobody was there to hear it";
+        EXPECT_TRUE(accessible->state().checked);
+
+        control->setProps({.isOn = true, .title = u"Start at login"_s});
+        EXPECT_EQ(take(), (std::vector<Heard>{{QAccessible::NameChanged, control, {}}}))
+            << "the first change after is told";
+        control->setProps({.isOn = false, .title = u"Start at login"_s});
+        QAccessible::State checked;
+        checked.checked = true;
+        EXPECT_EQ(take(), (std::vector<Heard>{{QAccessible::StateChanged, control, checked}}));
+    }
 }
 
 TEST(KitContainersTest, PlainContainersLeaveDecorationOutAndReadChildrenAsTheyArePlaced) {

@@ -1,6 +1,7 @@
 #include "corbel/ui/KitAccessibility.hpp"
 
 #include "AtspiStateRelay.hpp"
+#include "corbel/ui/QtWorkarounds.hpp"
 #include "corbel/ui/ReadingOrder.hpp"
 
 #include <QAccessibleWidget>
@@ -183,6 +184,7 @@ QAccessibleInterface* kitInterfaceFactory(const QString& className, QObject* obj
 KitAccessibleView::KitAccessibleView() {
     static const bool installed = [] {
         QAccessible::installFactory(kitInterfaceFactory);
+        tellLinuxToolsWhatIsCheckable();
         return true;
     }();
     (void)installed;
@@ -201,18 +203,21 @@ void KitAccessibleView::announceAccessibleChanges() {
     if (widget == nullptr) {
         return;
     }
-    if (!toolsListen()) {
-        // Nobody listens; whoever comes later reads the view afresh.
-        heard_.reset();
-        return;
-    }
+    // The reading is kept current even when nothing is told: Qt builds the interface only once, and
+    // a tool that comes back, or reads a window shown again, reads the view as it now is; the next
+    // change is told against that.
     const Reading now = readingOf(*widget, *this);
-    if (!heard_) {
+    const std::optional<Reading> heard = std::exchange(heard_, now);
+    if (!heard) {
         // No tool has read the view yet: there is nothing to correct.
-        heard_ = now;
         return;
     }
-    const Reading before = *std::exchange(heard_, now);
+    // A view that does not show (a closed window's switch that mirrors a shown one) tells nothing:
+    // tools would hear the one change twice.
+    if (!toolsListen() || !widget->isVisible()) {
+        return;
+    }
+    const Reading& before = *heard;
     if (now.name != before.name) {
         QAccessibleEvent event(widget, QAccessible::NameChanged);
         announce(event);

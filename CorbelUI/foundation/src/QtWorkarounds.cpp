@@ -3,10 +3,18 @@
 #include "corbel/ui/CorbelBrand.hpp"
 #include "corbel/ui/KitColors.hpp"
 
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QFontMetricsF>
+#include <QList>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace corbel {
 namespace {
@@ -14,6 +22,145 @@ namespace {
 bool isDigit(QChar c) {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
+
+// The bridge's connection to the accessibility bus, by the name Qt gives it, and the path under
+// which it answers for every accessible object ("/org/a11y/atspi/accessible/<id>").
+const QLatin1String bridgeConnection("a11y");
+const QLatin1String accessiblePath("/org/a11y/atspi/accessible");
+
+// The AT-SPI state numbers (AtspiStateType) a kit view can have.
+enum SpiState : unsigned {
+    spiActive = 1,
+    spiBusy = 3,
+    spiChecked = 4,
+    spiCollapsed = 5,
+    spiEditable = 7,
+    spiEnabled = 8,
+    spiExpandable = 9,
+    spiExpanded = 10,
+    spiFocusable = 11,
+    spiFocused = 12,
+    spiModal = 16,
+    spiMultiLine = 17,
+    spiMultiSelectable = 18,
+    spiPressed = 20,
+    spiResizable = 21,
+    spiSelectable = 22,
+    spiSelected = 23,
+    spiSensitive = 24,
+    spiShowing = 25,
+    spiVisible = 30,
+    spiIndeterminate = 32,
+    spiAnimated = 35,
+    spiIsDefault = 39,
+    spiVisited = 40,
+    spiCheckable = 41,
+    spiReadOnly = 43,
+};
+
+// The state set as the bridge tells it (two 32-bit words of state bits), checkable included.
+QList<uint> spiStateSet(const QAccessible::State& state) {
+    const std::pair<bool, SpiState> states[] = {
+        {state.active != 0, spiActive},
+        {state.editable != 0, spiEditable},
+        {state.disabled == 0, spiEnabled},
+        {state.disabled == 0, spiSensitive},
+        {state.selected != 0, spiSelected},
+        {state.focused != 0, spiFocused},
+        {state.pressed != 0, spiPressed},
+        {state.checked != 0, spiChecked},
+        {state.checkStateMixed != 0, spiIndeterminate},
+        {state.readOnly != 0, spiReadOnly},
+        {state.defaultButton != 0, spiIsDefault},
+        {state.expandable != 0, spiExpandable},
+        {state.expanded != 0, spiExpanded},
+        {state.collapsed != 0, spiCollapsed},
+        {state.busy != 0, spiBusy},
+        {state.marqueed != 0 || state.animated != 0, spiAnimated},
+        {state.invisible == 0 && state.offscreen == 0, spiShowing},
+        {state.invisible == 0 && state.offscreen == 0, spiVisible},
+        {state.sizeable != 0, spiResizable},
+        {state.focusable != 0, spiFocusable},
+        {state.selectable != 0 || state.extSelectable != 0, spiSelectable},
+        {state.traversed != 0, spiVisited},
+        {state.multiSelectable != 0, spiMultiSelectable},
+        {state.modal != 0, spiModal},
+        {state.multiLine != 0, spiMultiLine},
+        {state.checkable != 0, spiCheckable},
+    };
+    quint64 bits = 0;
+    for (const auto& [on, number] : states) {
+        if (on) {
+            bits |= quint64{1} << number;
+        }
+    }
+    return {static_cast<uint>(bits & 0xffffffffU), static_cast<uint>(bits >> 32)};
+}
+
+// Stands in front of the bridge on the bus: answers the state query of a checkable object itself,
+// and hands everything else to the bridge.
+class CheckableStates final : public QDBusVirtualObject {
+public:
+    explicit CheckableStates(QDBusVirtualObject& bridge) : QDBusVirtualObject(&bridge), bridge_(bridge) {}
+
+    QString introspect(const QString& path) const override { return bridge_.introspect(path); }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.member() == QLatin1String("GetState") &&
+            message.interface() == QLatin1String("org.a11y.atspi.Accessible")) {
+            if (QAccessibleInterface* accessible = interfaceAt(message.path())) {
+                const QAccessible::State state = accessible->state();
+                if (state.checkable) {
+                    return connection.send(message.createReply(QVariant::fromValue(spiStateSet(state))));
+                }
+            }
+        }
+        return bridge_.handleMessage(message, connection);
+    }
+
+private:
+    static QAccessibleInterface* interfaceAt(const QString& path) {
+        const QString prefix = accessiblePath + QLatin1Char('/');
+        if (!path.startsWith(prefix)) {
+            return nullptr;
+        }
+        bool number = false;
+        const QAccessible::Id id = QStringView(path).sliced(prefix.size()).toUInt(&number);
+        return number && id != 0 ? QAccessible::accessibleInterface(id) : nullptr;
+    }
+
+    QDBusVirtualObject& bridge_;
+};
+
+void standInFrontOfTheBridge() {
+    QDBusConnection bus{QString(bridgeConnection)};
+    auto* bridge = qobject_cast<QDBusVirtualObject*>(bus.objectRegisteredAt(accessiblePath));
+    if (bridge == nullptr || dynamic_cast<CheckableStates*>(bridge) != nullptr) {
+        return;
+    }
+    bus.unregisterObject(accessiblePath);
+    auto* front = new CheckableStates(*bridge);
+    if (!bus.registerVirtualObject(accessiblePath, front, QDBusConnection::SubPath)) {
+        delete front;
+        bus.registerVirtualObject(accessiblePath, bridge, QDBusConnection::SubPath);
+    }
+}
+
+// Qt announces the bridge on before the bridge takes its path on the bus: look a turn later.
+void standInFrontOfTheBridgeSoon() {
+    if (QCoreApplication::instance() != nullptr) {
+        QTimer::singleShot(0, QCoreApplication::instance(), standInFrontOfTheBridge);
+    }
+}
+
+class BridgeWatch final : public QAccessible::ActivationObserver {
+public:
+    void accessibilityActiveChanged(bool active) override {
+        if (active) {
+            standInFrontOfTheBridgeSoon();
+        }
+    }
+};
 
 } // namespace
 
@@ -82,6 +229,19 @@ void drawEqualWidthText(QPainter& painter, QPointF baselineOrigin, QStringView t
         const qreal advance = isDigit(c) ? digit : own;
         painter.drawText(QPointF(x + (advance - own) / 2, baselineOrigin.y()), QString(c));
         x += advance;
+    }
+}
+
+void tellLinuxToolsWhatIsCheckable() {
+    // Kept for the process's life (a static would be destroyed after Qt's list of observers).
+    static auto* const watch = [] {
+        auto* observer = new BridgeWatch;
+        QAccessible::installActivationObserver(observer);
+        return observer;
+    }();
+    (void)watch;
+    if (QAccessible::isActive()) {
+        standInFrontOfTheBridgeSoon();
     }
 }
 

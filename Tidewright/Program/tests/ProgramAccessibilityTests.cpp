@@ -35,6 +35,13 @@ inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
 }
 
+namespace platform::testing {
+// Elements in failure messages by their object path.
+inline void PrintTo(const AtspiElement& element, std::ostream* out) {
+    *out << element.path.toStdString();
+}
+} // namespace platform::testing
+
 namespace tidewright {
 namespace {
 
@@ -744,6 +751,95 @@ TEST_F(ProgramMenuButtonTest, EscapeFromTheMenuTellsTheFocusIsBack) {
         EXPECT_EQ(reading(focusAfterKeys("Escape")), buttonReading);
         EXPECT_TRUE(preferencesOpen());
     }
+}
+
+// Every switch says it can be checked, not only whether it is: tools read a check box that is not
+// checkable as one that cannot be toggled.
+TEST_F(ProgramAccessibilityTest, EverySwitchSaysItCanBeChecked) {
+    constexpr std::uint32_t stateCheckable = 41; // AtspiStateType
+    startProgram(/*firstStart=*/false);
+    ASSERT_TRUE(program->waitForHeldHotkeys(6)) << program->remainingLog();
+    const QString panelTitle = QStringLiteral("Tidewright");
+    struct Visit {
+        const char* window;
+        const char* name;
+        const char* openedBy; // a button of the panel
+    };
+    for (const Visit& visit : {Visit{"Tidewright", "Tidewright", nullptr},
+                               Visit{"Tidewright", "Open at login", "Getting Started"},
+                               Visit{"Tidewright Preferences", "Open at login", "Preferences"}}) {
+        SCOPED_TRACE(std::string(visit.window) + ": " + visit.name);
+        ASSERT_TRUE(openPanel()) << program->remainingLog();
+        if (visit.openedBy != nullptr) {
+            const std::optional<AtspiElement> opener =
+                element(panelTitle, QStringLiteral("push button"), QString::fromUtf8(visit.openedBy));
+            ASSERT_TRUE(opener);
+            ASSERT_TRUE(atspi->doAction(*opener, press));
+        }
+        const std::optional<AtspiElement> control =
+            element(QString::fromUtf8(visit.window), QStringLiteral("check box"), QString::fromUtf8(visit.name));
+        ASSERT_TRUE(control);
+        EXPECT_TRUE(atspi->hasState(*control, stateCheckable)) << atspi->describe(*control, true);
+    }
+}
+
+// One toggle of a setting that two windows show is told once: the welcome, closed after its last
+// step, keeps a switch bound to the same login item as the preferences, and tells nothing while it
+// is closed. Shown again, it reads the setting as it is and tells its own next change.
+TEST_F(ProgramAccessibilityTest, ASwitchInAClosedWindowTellsNothing) {
+    startProgram(/*firstStart=*/true);
+    ASSERT_TRUE(program->waitForHeldHotkeys(6)) << program->remainingLog();
+    const QString welcomeTitle = QStringLiteral("Tidewright");
+    const QString loginName = QStringLiteral("Open at login");
+    ASSERT_TRUE(window(welcomeTitle)) << "the welcome opens\n" << program->remainingLog();
+    // Read by tools while the welcome shows.
+    ASSERT_TRUE(element(welcomeTitle, QStringLiteral("check box"), loginName));
+    const std::optional<AtspiElement> getStarted =
+        element(welcomeTitle, QStringLiteral("push button"), QStringLiteral("Get started"));
+    ASSERT_TRUE(getStarted);
+    ASSERT_TRUE(atspi->doAction(*getStarted, press));
+    ASSERT_TRUE(world.waitUntil([&] { return world.mappedWindowsTitled("Tidewright").empty(); },
+                                std::chrono::seconds(10)));
+
+    const std::optional<AtspiElement> panelPreferences =
+        openPanel() ? element(QStringLiteral("Tidewright"), QStringLiteral("push button"), QStringLiteral("Preferences"))
+                    : std::nullopt;
+    ASSERT_TRUE(panelPreferences);
+    ASSERT_TRUE(atspi->doAction(*panelPreferences, press));
+    const QString preferencesTitle = QStringLiteral("Tidewright Preferences");
+    const std::optional<AtspiElement> login = element(preferencesTitle, QStringLiteral("check box"), loginName);
+    ASSERT_TRUE(login);
+
+    // Who told of a change of its checked state.
+    const auto checkedSources = [&] {
+        std::vector<AtspiElement> sources;
+        for (const AtspiEvent& event : atspi->takeEvents()) {
+            if (event.type == checkedEvent) {
+                sources.push_back(event.source);
+            }
+        }
+        return sources;
+    };
+    checkedSources();
+    ASSERT_TRUE(atspi->doAction(*login, toggle));
+    EXPECT_TRUE(poll([&] { return atspi->checked(*login); }));
+    EXPECT_EQ(checkedSources(), std::vector<AtspiElement>{*login}) << "the preferences' switch alone";
+
+    // The welcome again, from the panel: its switch reads on, and a toggle there is told by it.
+    const std::optional<AtspiElement> gettingStarted =
+        openPanel() ? element(QStringLiteral("Tidewright"), QStringLiteral("push button"), QStringLiteral("Getting Started"))
+                    : std::nullopt;
+    ASSERT_TRUE(gettingStarted);
+    ASSERT_TRUE(atspi->doAction(*gettingStarted, press));
+    ASSERT_TRUE(element(welcomeTitle, QStringLiteral("push button"), QStringLiteral("Get started")));
+    const std::optional<AtspiElement> welcomeLogin = element(welcomeTitle, QStringLiteral("check box"), loginName);
+    ASSERT_TRUE(welcomeLogin);
+    EXPECT_TRUE(atspi->checked(*welcomeLogin));
+    checkedSources();
+    ASSERT_TRUE(atspi->doAction(*welcomeLogin, toggle));
+    EXPECT_TRUE(poll([&] { return !atspi->checked(*welcomeLogin); }));
+    const std::vector<AtspiElement> told = checkedSources();
+    EXPECT_EQ(std::count(told.begin(), told.end(), *welcomeLogin), 1);
 }
 
 } // namespace

@@ -47,8 +47,9 @@ public:
 
     // Tells tools what changed since they last heard of this view: its name, its description (which
     // a text value stands in for), its value, and its checked, selected and expanded states;
-    // nothing when nothing did. Kit views call it after each change of their props; a view that changes what it
-    // reads another way calls it itself.
+    // nothing when nothing did, and nothing while no tool listens or the view does not show (what
+    // changed meanwhile is read when tools come to it). Kit views call it after each change of their
+    // props; a view that changes what it reads another way calls it itself.
     void announceAccessibleChanges();
 
     // What tools read of the view; compared to tell what changed.

@@ -4,7 +4,9 @@
 //   palette per scheme), so a widget's scheme is read from its palette;
 // - no accent role: the tint travels as the palette's Highlight;
 // - no OpenType features, so no tabular digits: equal-width digits are drawn one by one at a fixed
-//   advance, the widest digit's.
+//   advance, the widest digit's;
+// - the Linux accessibility bridge leaves the checkable state out of the states it tells tools: the
+//   kit answers the bridge's state query itself for views that are checkable.
 
 #include "corbel/ui/ColorScheme.hpp"
 
@@ -33,5 +35,10 @@ qreal equalDigitAdvance(const QFont& font);
 qreal equalWidthTextWidth(const QFont& font, QStringView text);
 // Draws `text` in the painter's font from `baselineOrigin`, each digit centred in the fixed advance.
 void drawEqualWidthText(QPainter& painter, QPointF baselineOrigin, QStringView text);
+
+// From now on, whenever Qt's Linux accessibility bridge is on, tools that ask a checkable view for
+// its states hear checkable among them. Does nothing where Qt has no such bridge. Main thread;
+// once per process.
+void tellLinuxToolsWhatIsCheckable();
 
 } // namespace corbel
