@@ -1,6 +1,5 @@
 #include "corbel/ui/KitAccessibility.hpp"
 
-#include "AtspiStateRelay.hpp"
 #include "corbel/ui/QtWorkarounds.hpp"
 #include "corbel/ui/ReadingOrder.hpp"
 

@@ -5,8 +5,11 @@
 
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QFontMetricsF>
 #include <QList>
@@ -153,6 +156,23 @@ void standInFrontOfTheBridgeSoon() {
     }
 }
 
+// An object as the bus refers to it: (bus name, object path).
+QVariant objectReference(const QDBusConnection& bus, const QString& path) {
+    QDBusArgument reference;
+    reference.beginStructure();
+    reference << bus.baseService() << QDBusObjectPath(path);
+    reference.endStructure();
+    return QVariant::fromValue(reference);
+}
+
+void sendStateChange(const QDBusConnection& bus, const QString& path, const QString& state, bool on) {
+    QDBusMessage signal =
+        QDBusMessage::createSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"));
+    signal.setArguments({state, on ? 1 : 0, 0, QVariant::fromValue(QDBusVariant(objectReference(bus, path))),
+                         objectReference(bus, QString(accessiblePath) + QStringLiteral("/root"))});
+    bus.send(signal);
+}
+
 class BridgeWatch final : public QAccessible::ActivationObserver {
 public:
     void accessibilityActiveChanged(bool active) override {
@@ -243,6 +263,25 @@ void tellLinuxToolsWhatIsCheckable() {
     if (QAccessible::isActive()) {
         standInFrontOfTheBridgeSoon();
     }
+}
+
+void relayDroppedStateChanges(QAccessibleEvent& event) {
+    if (event.type() != QAccessible::StateChanged || !QAccessible::isActive()) {
+        return;
+    }
+    const QAccessible::State changed = static_cast<QAccessibleStateChangeEvent&>(event).changedStates();
+    if (!changed.expanded && !changed.collapsed) {
+        return;
+    }
+    const QDBusConnection bus{QString(bridgeConnection)};
+    QAccessibleInterface* const interface = event.accessibleInterface();
+    if (!bus.isConnected() || interface == nullptr || !interface->isValid()) {
+        return;
+    }
+    const QString path = accessiblePath + QLatin1Char('/') + QString::number(QAccessible::uniqueId(interface));
+    const QAccessible::State state = interface->state();
+    sendStateChange(bus, path, QStringLiteral("expanded"), state.expanded);
+    sendStateChange(bus, path, QStringLiteral("collapsed"), state.collapsed);
 }
 
 } // namespace corbel

@@ -6,7 +6,9 @@
 // - no OpenType features, so no tabular digits: equal-width digits are drawn one by one at a fixed
 //   advance, the widest digit's;
 // - the Linux accessibility bridge leaves the checkable state out of the states it tells tools: the
-//   kit answers the bridge's state query itself for views that are checkable.
+//   kit answers the bridge's state query itself for views that are checkable;
+// - the same bridge sends a state change only for checked, active, enabled and focused: the kit
+//   sends expanded and collapsed itself.
 
 #include "corbel/ui/ColorScheme.hpp"
 
@@ -16,6 +18,7 @@
 #include <QPointF>
 #include <QStringView>
 
+class QAccessibleEvent;
 class QPainter;
 
 namespace corbel {
@@ -40,5 +43,10 @@ void drawEqualWidthText(QPainter& painter, QPointF baselineOrigin, QStringView t
 // its states hear checkable among them. Does nothing where Qt has no such bridge. Main thread;
 // once per process.
 void tellLinuxToolsWhatIsCheckable();
+
+// After Qt has handled `event`: when it is a state change of a state the bridge drops, sends that
+// change on the accessibility bus as the bridge sends the ones it knows. Nothing while Qt's bridge
+// is not connected. Main thread.
+void relayDroppedStateChanges(QAccessibleEvent& event);
 
 } // namespace corbel
