@@ -325,6 +325,13 @@ protected:
         return window(QStringLiteral("Tidewright"));
     }
 
+    // Opens the panel and presses its button of this name; false when either cannot be done.
+    bool pressInPanel(const QString& button) {
+        const std::optional<AtspiElement> found =
+            openPanel() ? element(QStringLiteral("Tidewright"), QStringLiteral("push button"), button) : std::nullopt;
+        return found && atspi->doAction(*found, press);
+    }
+
     static inline QCoreApplication* application = nullptr;
     platform::testing::X11TestWorld world;
     platform::testing::PrivateSessionBus bus;
@@ -584,11 +591,7 @@ TEST_F(ProgramAccessibilityTest, TheWelcomeHoldsNoUnnamedControl) {
 TEST_F(ProgramAccessibilityTest, TheApplicationChooserListIsNamed) {
     startProgram(/*firstStart=*/false);
     ASSERT_TRUE(program->waitForHeldHotkeys(6)) << program->remainingLog();
-    const std::optional<AtspiElement> panelPreferences =
-        openPanel() ? element(QStringLiteral("Tidewright"), QStringLiteral("push button"), QStringLiteral("Preferences"))
-                    : std::nullopt;
-    ASSERT_TRUE(panelPreferences);
-    ASSERT_TRUE(atspi->doAction(*panelPreferences, press));
+    ASSERT_TRUE(pressInPanel(QStringLiteral("Preferences")));
     const std::optional<AtspiElement> choose = element(
         QStringLiteral("Tidewright Preferences"), QStringLiteral("push button"), QStringLiteral("Choose applications…"));
     ASSERT_TRUE(choose) << program->remainingLog();
@@ -627,11 +630,7 @@ protected:
         client->open("title=running x=100 y=100 w=400 h=300");
         startProgram(/*firstStart=*/false);
         EXPECT_TRUE(program->waitForHeldHotkeys(6)) << program->remainingLog();
-        const std::optional<AtspiElement> panelPreferences =
-            openPanel() ? element(QStringLiteral("Tidewright"), QStringLiteral("push button"),
-                                  QStringLiteral("Preferences"))
-                        : std::nullopt;
-        if (!panelPreferences || !atspi->doAction(*panelPreferences, press)) {
+        if (!pressInPanel(QStringLiteral("Preferences"))) {
             return std::nullopt;
         }
         preferences = window(title);
@@ -759,7 +758,6 @@ TEST_F(ProgramAccessibilityTest, EverySwitchSaysItCanBeChecked) {
     constexpr std::uint32_t stateCheckable = 41; // AtspiStateType
     startProgram(/*firstStart=*/false);
     ASSERT_TRUE(program->waitForHeldHotkeys(6)) << program->remainingLog();
-    const QString panelTitle = QStringLiteral("Tidewright");
     struct Visit {
         const char* window;
         const char* name;
@@ -769,12 +767,10 @@ TEST_F(ProgramAccessibilityTest, EverySwitchSaysItCanBeChecked) {
                                Visit{"Tidewright", "Open at login", "Getting Started"},
                                Visit{"Tidewright Preferences", "Open at login", "Preferences"}}) {
         SCOPED_TRACE(std::string(visit.window) + ": " + visit.name);
-        ASSERT_TRUE(openPanel()) << program->remainingLog();
         if (visit.openedBy != nullptr) {
-            const std::optional<AtspiElement> opener =
-                element(panelTitle, QStringLiteral("push button"), QString::fromUtf8(visit.openedBy));
-            ASSERT_TRUE(opener);
-            ASSERT_TRUE(atspi->doAction(*opener, press));
+            ASSERT_TRUE(pressInPanel(QString::fromUtf8(visit.openedBy))) << program->remainingLog();
+        } else {
+            ASSERT_TRUE(openPanel()) << program->remainingLog();
         }
         const std::optional<AtspiElement> control =
             element(QString::fromUtf8(visit.window), QStringLiteral("check box"), QString::fromUtf8(visit.name));
@@ -801,11 +797,7 @@ TEST_F(ProgramAccessibilityTest, ASwitchInAClosedWindowTellsNothing) {
     ASSERT_TRUE(world.waitUntil([&] { return world.mappedWindowsTitled("Tidewright").empty(); },
                                 std::chrono::seconds(10)));
 
-    const std::optional<AtspiElement> panelPreferences =
-        openPanel() ? element(QStringLiteral("Tidewright"), QStringLiteral("push button"), QStringLiteral("Preferences"))
-                    : std::nullopt;
-    ASSERT_TRUE(panelPreferences);
-    ASSERT_TRUE(atspi->doAction(*panelPreferences, press));
+    ASSERT_TRUE(pressInPanel(QStringLiteral("Preferences")));
     const QString preferencesTitle = QStringLiteral("Tidewright Preferences");
     const std::optional<AtspiElement> login = element(preferencesTitle, QStringLiteral("check box"), loginName);
     ASSERT_TRUE(login);
@@ -826,11 +818,7 @@ TEST_F(ProgramAccessibilityTest, ASwitchInAClosedWindowTellsNothing) {
     EXPECT_EQ(checkedSources(), std::vector<AtspiElement>{*login}) << "the preferences' switch alone";
 
     // The welcome again, from the panel: its switch reads on, and a toggle there is told by it.
-    const std::optional<AtspiElement> gettingStarted =
-        openPanel() ? element(QStringLiteral("Tidewright"), QStringLiteral("push button"), QStringLiteral("Getting Started"))
-                    : std::nullopt;
-    ASSERT_TRUE(gettingStarted);
-    ASSERT_TRUE(atspi->doAction(*gettingStarted, press));
+    ASSERT_TRUE(pressInPanel(QStringLiteral("Getting Started")));
     ASSERT_TRUE(element(welcomeTitle, QStringLiteral("push button"), QStringLiteral("Get started")));
     const std::optional<AtspiElement> welcomeLogin = element(welcomeTitle, QStringLiteral("check box"), loginName);
     ASSERT_TRUE(welcomeLogin);
