@@ -99,7 +99,8 @@ TidewrightStatusItem::TidewrightStatusItem(const std::shared_ptr<TidewrightAppMo
                                            corbel::UpdateNotifier* updateNotifier, TrayAppearanceSources appearance,
                                            QObject* parent)
     : QObject(parent), model_(model), updateNotifier_(updateNotifier), label_(model),
-      appearance_(std::move(appearance)), tray_(new QSystemTrayIcon(this)) {
+      appearance_(std::move(appearance)), self_(std::make_shared<TidewrightStatusItem*>(this)),
+      tray_(new QSystemTrayIcon(this)) {
     const bool trayShown = QSystemTrayIcon::isSystemTrayAvailable();
     if (!trayShown) {
         qCInfo(trayLog, "no system tray: the status item shows once a tray appears; the hot keys work without it");
@@ -144,18 +145,39 @@ void TidewrightStatusItem::describeEmbeddedIcon(QWidget& icon) const {
 
 bool TidewrightStatusItem::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show && isEmbeddedTrayIcon(*watched)) {
-        reportTray(true);
-        // A tray that took the icon, perhaps a new one: what it states of its colours. The refresh
-        // draws the icon in them and describes the icon's window.
-        embeddingTray_ = appearance_.trayColors ? appearance_.trayColors() : std::nullopt;
-        refresh();
+        trayEmbedded();
     } else if (event->type() == QEvent::Hide && isEmbeddedTrayIcon(*watched)) {
-        // The tray went away, or hid the icon: the panel is reached by a second start until
-        // another tray takes it.
-        reportTray(QSystemTrayIcon::isSystemTrayAvailable());
-        embeddingTray_.reset();
+        trayWithdrawn();
     }
     return QObject::eventFilter(watched, event);
+}
+
+// A tray took the icon, perhaps a new one: described and drawn at once with what is known, then
+// again in the colours it states once they are read.
+void TidewrightStatusItem::trayEmbedded() {
+    reportTray(true);
+    const std::uint64_t embedding = ++embedding_;
+    embeddingTray_.reset();
+    refresh();
+    if (appearance_.trayColors) {
+        appearance_.trayColors([item = std::weak_ptr<TidewrightStatusItem*>(self_),
+                                embedding](std::optional<platform::SystemTrayColors> colors) {
+            const std::shared_ptr<TidewrightStatusItem*> self = item.lock();
+            if (self && (*self)->embedding_ == embedding) {
+                (*self)->embeddingTray_ = colors;
+                (*self)->refresh();
+            }
+        });
+    }
+}
+
+// The tray went away, or hid the icon: the panel is reached by a second start until another tray
+// takes it, and the icon no longer wears that tray's colours.
+void TidewrightStatusItem::trayWithdrawn() {
+    reportTray(QSystemTrayIcon::isSystemTrayAvailable());
+    ++embedding_;
+    embeddingTray_.reset();
+    refresh();
 }
 
 QString TidewrightStatusItem::toolTip(const TidewrightStatusLabelProps& label) {
