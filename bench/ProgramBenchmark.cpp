@@ -356,6 +356,8 @@ Figures startToGrabbed(const ProgramUnderTest& setup) {
     return figuresOf(std::move(times));
 }
 
+const char* const desktopSchemas = "/usr/share/glib-2.0/schemas";
+
 struct StartTimes {
     std::vector<double> other;
     std::vector<double> ours;
@@ -366,7 +368,11 @@ struct StartTimes {
 StartTimes alternatingStarts(platform::testing::X11TestWorld& world, const std::filesystem::path& other, int starts) {
     ProgramUnderTest theirs(world.display());
     theirs.setProgram(other);
-    const ProgramUnderTest ours(world.display());
+    ProgramUnderTest ours(world.display());
+    // The desktop's interface settings installed, as on a desktop: what a start reads of its looks.
+    for (ProgramUnderTest* setup : {&theirs, &ours}) {
+        setup->setEnvironment("GSETTINGS_SCHEMA_DIR", desktopSchemas);
+    }
     const auto once = [](const ProgramUnderTest& setup) {
         const auto start = Stopwatch::now();
         auto program = setup.start();
