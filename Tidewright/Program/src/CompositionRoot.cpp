@@ -128,8 +128,10 @@ void CompositionRoot::showStatusItem() {
         // The read opens a connection of its own and may wait up to a second on the display: off
         // the main thread, its answer posted back.
         appearance.trayColors = [this](std::function<void(std::optional<platform::SystemTrayColors>)> answer) {
-            trayReads_.submit([display = environment_.display, &main = main_, answer = std::move(answer)] {
-                main.post([answer, colors = platform::systemTrayColors(display)] { answer(colors); });
+            trayReads_.submit([display = environment_.display, &main = main_, answer = std::move(answer)]() mutable {
+                main.post([answer = std::move(answer), colors = platform::systemTrayColors(display)] {
+                    answer(colors);
+                });
             });
         };
         appearance.desktopScheme = [source = desktopAppearance_.get()]() -> std::optional<corbel::ColorScheme> {
