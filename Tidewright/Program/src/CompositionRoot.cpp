@@ -86,7 +86,8 @@ CompositionRoot::CompositionRoot(platform::MainExecutor& main, ProgramEnvironmen
 }
 
 CompositionRoot::~CompositionRoot() {
-    // The source is shared with the model, which may outlive the status item: it calls nobody now.
+    // The status item goes before the source, which the model shares and may keep past the root:
+    // from here the source calls nobody.
     if (desktopAppearance_) {
         desktopAppearance_->onChange = nullptr;
     }
