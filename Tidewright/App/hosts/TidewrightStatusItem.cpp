@@ -128,7 +128,13 @@ void TidewrightStatusItem::refresh() {
     const TidewrightStatusLabelProps& p = label_.props();
     const std::optional<corbel::ColorScheme> desktop =
         appearance_.desktopScheme ? appearance_.desktopScheme() : std::nullopt;
-    tray_->setIcon(statusIcon(p.symbol, iconColor(embeddingTray_, desktop)));
+    // Drawing the edged icon takes milliseconds at six sizes, and a start refreshes several times
+    // before its hot keys are held: only a new symbol or colour draws it again.
+    const DrawnIcon drawn{p.symbol, iconColor(embeddingTray_, desktop)};
+    if (drawn != drawn_) {
+        tray_->setIcon(statusIcon(drawn.symbol, drawn.color));
+        drawn_ = drawn;
+    }
     tray_->setToolTip(toolTip(p).toHtmlEscaped());
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (isEmbeddedTrayIcon(*widget)) {

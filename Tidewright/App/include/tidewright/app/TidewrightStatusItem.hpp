@@ -104,6 +104,13 @@ private:
     TrayAppearanceSources appearance_;
     // What the tray that embeds the icon states; none while no XEmbed tray holds it.
     std::optional<platform::SystemTrayColors> embeddingTray_;
+    // What the icon shows now.
+    struct DrawnIcon {
+        QString symbol;
+        std::optional<QColor> color;
+        bool operator==(const DrawnIcon&) const = default;
+    };
+    std::optional<DrawnIcon> drawn_;
     // Counts embeddings and withdrawals: a colour answer for an earlier one is stale.
     std::uint64_t embedding_ = 0;
     // Held weakly by the colour answers, which may come after the item went.
