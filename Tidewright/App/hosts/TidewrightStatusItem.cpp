@@ -30,6 +30,10 @@ Q_LOGGING_CATEGORY(trayLog, "app.corbelthane.tidewright.tray")
 
 // The sizes trays ask for, XEmbed's and StatusNotifierItem hosts' alike.
 constexpr int iconSizes[] = {16, 22, 24, 32, 48, 64};
+// The air on each side of the icon, and the dark edge of the icon drawn without a known
+// background: both a share of the icon's size (one and two pixels at 16).
+constexpr qreal insetShare = 1.0 / 16;
+constexpr qreal edgeWidth = 2.0 / 16;
 // Between the icon and the panel.
 constexpr int panelGap = 4;
 // The icon where nothing says what lies behind it: contrast above 15:1 against black for the
@@ -253,6 +257,20 @@ std::optional<QColor> TidewrightStatusItem::iconColor(const std::optional<platfo
 
 QIcon TidewrightStatusItem::statusIcon(const QString& symbol, std::optional<QColor> color) {
     const QPainterPath path = corbel::symbolPath(symbol, corbel::SymbolWeight::semibold);
+    // The edge is two pixels in sixteen at every size, one width on the 1-em grid: stroked once
+    // there, as finely as the largest size needs, rather than once per size (which took
+    // milliseconds at each drawing).
+    QPainterPath edgeOnGrid;
+    if (!color) {
+        constexpr int largest = *std::max_element(std::begin(iconSizes), std::end(iconSizes));
+        QPainterPathStroker edge;
+        edge.setWidth(edgeWidth / (1 - 2 * insetShare));
+        edge.setJoinStyle(Qt::RoundJoin);
+        edge.setCapStyle(Qt::RoundCap);
+        // The default threshold, a quarter pixel, at the largest size.
+        edge.setCurveThreshold(0.25 / (largest * (1 - 2 * insetShare)));
+        edgeOnGrid = edge.createStroke(path);
+    }
     QIcon icon;
     for (const int size : iconSizes) {
         QPixmap pixmap(size, size);
@@ -260,7 +278,7 @@ QIcon TidewrightStatusItem::statusIcon(const QString& symbol, std::optional<QCol
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);
         // A pixel of air on each side at the small sizes, as tray icons keep; the edge takes it.
-        const qreal inset = size / 16.0;
+        const qreal inset = size * insetShare;
         const qreal side = size - 2 * inset;
         QTransform toPixels;
         toPixels.translate(inset, inset);
@@ -273,12 +291,8 @@ QIcon TidewrightStatusItem::statusIcon(const QString& symbol, std::optional<QCol
         } else {
             // Nothing says what lies behind the icon: light strokes inside a dark edge, so that the
             // light shows on a dark tray and the edge on a light one.
-            QPainterPathStroker edge;
-            edge.setWidth(2 * std::max(1.0, size / 16.0));
-            edge.setJoinStyle(Qt::RoundJoin);
-            edge.setCapStyle(Qt::RoundCap);
             painter.setBrush(edgeColor);
-            QPainterPath outline = edge.createStroke(shape);
+            QPainterPath outline = toPixels.map(edgeOnGrid);
             outline.setFillRule(Qt::WindingFill);
             painter.drawPath(outline);
             painter.drawPath(shape);
