@@ -8,6 +8,10 @@
 // welcome open before and after the preferences window was opened and closed 100 times, and after
 // the panel and the welcome (through the panel's guide button) were opened and closed 100 times each.
 //   ProgramBenchmark [idle seconds, 10 unless given]
+//   ProgramBenchmark --start-against OTHER [starts, 20 unless given]
+// The second form measures only start to the hot keys grabbed, without a tray and then with one,
+// alternating another build's program (OTHER, say the previous main's) and this build's start by
+// start, so that both meet the same machine load; it prints each one's median and range.
 
 #include "MoveTiming.hpp"
 #include "corbel/updates/SiteUpdateFeed.hpp"
@@ -352,6 +356,75 @@ Figures startToGrabbed(const ProgramUnderTest& setup) {
     return figuresOf(std::move(times));
 }
 
+const char* const desktopSchemas = "/usr/share/glib-2.0/schemas";
+
+struct StartTimes {
+    std::vector<double> other;
+    std::vector<double> ours;
+};
+
+// Start to the keys grabbed, OTHER's program and this build's taking turns, each in a fresh
+// installation of its own that stays for all its starts.
+StartTimes alternatingStarts(platform::testing::X11TestWorld& world, const std::filesystem::path& other, int starts) {
+    ProgramUnderTest theirs(world.display());
+    theirs.setProgram(other);
+    ProgramUnderTest ours(world.display());
+    // The desktop's interface settings installed, as on a desktop: what a start reads of its looks.
+    for (ProgramUnderTest* setup : {&theirs, &ours}) {
+        setup->setEnvironment("GSETTINGS_SCHEMA_DIR", desktopSchemas);
+    }
+    const auto once = [](const ProgramUnderTest& setup) {
+        const auto start = Stopwatch::now();
+        auto program = setup.start();
+        if (!program->waitForHeldHotkeys(6)) {
+            throw std::runtime_error("the program did not grab its hot keys");
+        }
+        const double elapsed = millisecondsSince(start);
+        ::kill(program->pid(), SIGTERM);
+        program->process().waitForExit(std::chrono::seconds(10));
+        return elapsed;
+    };
+    // One start each first, untimed: the first start of a program pays for the page cache.
+    once(theirs);
+    once(ours);
+    StartTimes times;
+    for (int i = 0; i < starts; ++i) {
+        times.other.push_back(once(theirs));
+        times.ours.push_back(once(ours));
+    }
+    return times;
+}
+
+void printStarts(const char* name, std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    const double median = times.size() % 2 == 1 ? times[times.size() / 2]
+                                                 : (times[times.size() / 2 - 1] + times[times.size() / 2]) / 2;
+    std::printf("  %-6s median %.1f ms  range %.1f to %.1f ms\n", name, median, times.front(), times.back());
+}
+
+int compareStarts(const std::filesystem::path& other, int starts) {
+    platform::testing::X11TestWorld world;
+    const auto report = [&](const char* heading) {
+        const StartTimes times = alternatingStarts(world, other, starts);
+        std::printf("start to the six hot keys grabbed, %s (%d starts each, alternating):\n", heading, starts);
+        printStarts("other", times.other);
+        printStarts("ours", times.ours);
+        std::fflush(stdout);
+    };
+    report("no tray");
+    ProgramUnderTest trayHome(world.display());
+    platform::testing::ChildProcess::Options trayOptions;
+    trayOptions.environment = {{"DISPLAY", world.display()}, {"HOME", (trayHome.root() / "home").string()}};
+    trayOptions.quiet = true;
+    platform::testing::ChildProcess trayer(
+        std::vector<std::string>{"trayer", "--edge", "bottom", "--height", "24", "--SetDockType", "true"}, trayOptions);
+    if (!world.waitUntil([&] { return world.selectionOwned("_NET_SYSTEM_TRAY_S0"); }, std::chrono::seconds(10))) {
+        throw std::runtime_error("the tray did not start");
+    }
+    report("a tray running");
+    return 0;
+}
+
 // SIGTERM to the program's exit while its update check waits on a site that never answers (a proxy
 // of ours that takes the request and stalls), over starts of the program.
 Figures endDuringStalledUpdateCheck(platform::testing::X11TestWorld& world) {
@@ -385,6 +458,9 @@ Figures endDuringStalledUpdateCheck(platform::testing::X11TestWorld& world) {
 } // namespace
 
 int main(int argc, char** argv) try {
+    if (argc > 2 && std::string(argv[1]) == "--start-against") {
+        return compareStarts(argv[2], argc > 3 ? std::atoi(argv[3]) : 20);
+    }
     const int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 10;
     platform::testing::X11TestWorld world;
     ProgramUnderTest setup(world.display());

@@ -30,6 +30,10 @@ Q_LOGGING_CATEGORY(trayLog, "app.corbelthane.tidewright.tray")
 
 // The sizes trays ask for, XEmbed's and StatusNotifierItem hosts' alike.
 constexpr int iconSizes[] = {16, 22, 24, 32, 48, 64};
+// The air on each side of the icon, and the dark edge of the icon drawn without a known
+// background: both a share of the icon's size (one and two pixels at 16).
+constexpr qreal insetShare = 1.0 / 16;
+constexpr qreal edgeWidth = 2.0 / 16;
 // Between the icon and the panel.
 constexpr int panelGap = 4;
 // The icon where nothing says what lies behind it: contrast above 15:1 against black for the
@@ -111,7 +115,8 @@ TidewrightStatusItem::TidewrightStatusItem(const std::shared_ptr<TidewrightAppMo
                                            corbel::UpdateNotifier* updateNotifier, TrayAppearanceSources appearance,
                                            QObject* parent)
     : QObject(parent), model_(model), updateNotifier_(updateNotifier), label_(model),
-      appearance_(std::move(appearance)), tray_(new QSystemTrayIcon(this)) {
+      appearance_(std::move(appearance)), self_(std::make_shared<TidewrightStatusItem*>(this)),
+      tray_(new QSystemTrayIcon(this)) {
     const bool trayShown = QSystemTrayIcon::isSystemTrayAvailable();
     if (!trayShown) {
         qCInfo(trayLog, "no system tray: the status item shows once a tray appears; the hot keys work without it");
@@ -139,7 +144,13 @@ void TidewrightStatusItem::refresh() {
     const TidewrightStatusLabelProps& p = label_.props();
     const std::optional<corbel::ColorScheme> desktop =
         appearance_.desktopScheme ? appearance_.desktopScheme() : std::nullopt;
-    tray_->setIcon(statusIcon(p.symbol, iconColor(embeddingTray_, desktop)));
+    // Drawing the edged icon takes milliseconds at six sizes, and a start refreshes several times
+    // before its hot keys are held: only a new symbol or colour draws it again.
+    const DrawnIcon drawn{p.symbol, iconColor(embeddingTray_, desktop)};
+    if (drawn != drawn_) {
+        tray_->setIcon(statusIcon(drawn.symbol, drawn.color));
+        drawn_ = drawn;
+    }
     tray_->setToolTip(toolTip(p).toHtmlEscaped());
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (isEmbeddedTrayIcon(*widget)) {
@@ -156,18 +167,39 @@ void TidewrightStatusItem::describeEmbeddedIcon(QWidget& icon) const {
 
 bool TidewrightStatusItem::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show && isEmbeddedTrayIcon(*watched)) {
-        reportTray(true);
-        // A tray that took the icon, perhaps a new one: what it states of its colours. The refresh
-        // draws the icon in them and describes the icon's window.
-        embeddingTray_ = appearance_.trayColors ? appearance_.trayColors() : std::nullopt;
-        refresh();
+        trayEmbedded();
     } else if (event->type() == QEvent::Hide && isEmbeddedTrayIcon(*watched)) {
-        // The tray went away, or hid the icon: the panel is reached by a second start until
-        // another tray takes it.
-        reportTray(QSystemTrayIcon::isSystemTrayAvailable());
-        embeddingTray_.reset();
+        trayWithdrawn();
     }
     return QObject::eventFilter(watched, event);
+}
+
+// A tray took the icon, perhaps a new one: described and drawn at once with what is known, then
+// again in the colours it states once they are read.
+void TidewrightStatusItem::trayEmbedded() {
+    reportTray(true);
+    const std::uint64_t embedding = ++embedding_;
+    embeddingTray_.reset();
+    refresh();
+    if (appearance_.trayColors) {
+        appearance_.trayColors([item = std::weak_ptr<TidewrightStatusItem*>(self_),
+                                embedding](std::optional<platform::SystemTrayColors> colors) {
+            const std::shared_ptr<TidewrightStatusItem*> self = item.lock();
+            if (self && (*self)->embedding_ == embedding) {
+                (*self)->embeddingTray_ = colors;
+                (*self)->refresh();
+            }
+        });
+    }
+}
+
+// The tray went away, or hid the icon: the panel is reached by a second start until another tray
+// takes it, and the icon no longer wears that tray's colours.
+void TidewrightStatusItem::trayWithdrawn() {
+    reportTray(QSystemTrayIcon::isSystemTrayAvailable());
+    ++embedding_;
+    embeddingTray_.reset();
+    refresh();
 }
 
 QString TidewrightStatusItem::toolTip(const TidewrightStatusLabelProps& label) {
@@ -239,6 +271,20 @@ std::optional<QColor> TidewrightStatusItem::iconColor(const std::optional<platfo
 
 QIcon TidewrightStatusItem::statusIcon(const QString& symbol, std::optional<QColor> color) {
     const QPainterPath path = corbel::symbolPath(symbol, corbel::SymbolWeight::semibold);
+    // The edge is two pixels in sixteen at every size, one width on the 1-em grid: stroked once
+    // there, as finely as the largest size needs, rather than once per size (which took
+    // milliseconds at each drawing).
+    QPainterPath edgeOnGrid;
+    if (!color) {
+        constexpr int largest = *std::max_element(std::begin(iconSizes), std::end(iconSizes));
+        QPainterPathStroker edge;
+        edge.setWidth(edgeWidth / (1 - 2 * insetShare));
+        edge.setJoinStyle(Qt::RoundJoin);
+        edge.setCapStyle(Qt::RoundCap);
+        // The default threshold, a quarter pixel, at the largest size.
+        edge.setCurveThreshold(0.25 / (largest * (1 - 2 * insetShare)));
+        edgeOnGrid = edge.createStroke(path);
+    }
     QIcon icon;
     for (const int size : iconSizes) {
         QPixmap pixmap(size, size);
@@ -246,7 +292,7 @@ QIcon TidewrightStatusItem::statusIcon(const QString& symbol, std::optional<QCol
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);
         // A pixel of air on each side at the small sizes, as tray icons keep; the edge takes it.
-        const qreal inset = size / 16.0;
+        const qreal inset = size * insetShare;
         const qreal side = size - 2 * inset;
         QTransform toPixels;
         toPixels.translate(inset, inset);
@@ -259,12 +305,8 @@ QIcon TidewrightStatusItem::statusIcon(const QString& symbol, std::optional<QCol
         } else {
             // Nothing says what lies behind the icon: light strokes inside a dark edge, so that the
             // light shows on a dark tray and the edge on a light one.
-            QPainterPathStroker edge;
-            edge.setWidth(2 * std::max(1.0, size / 16.0));
-            edge.setJoinStyle(Qt::RoundJoin);
-            edge.setCapStyle(Qt::RoundCap);
             painter.setBrush(edgeColor);
-            QPainterPath outline = edge.createStroke(shape);
+            QPainterPath outline = toPixels.map(edgeOnGrid);
             outline.setFillRule(Qt::WindingFill);
             painter.drawPath(outline);
             painter.drawPath(shape);

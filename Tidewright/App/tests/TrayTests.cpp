@@ -29,6 +29,15 @@
 #include "tidewright/app/TidewrightStatusLabel.hpp"
 #include "tidewright/presentation/TidewrightCopy.hpp"
 
+// Stands in for Qt's window of an icon that an XEmbed tray embeds, which the status item knows by
+// its class; the offscreen platform has no tray to make one.
+class QSystemTrayIconSys final : public QWidget {
+    Q_OBJECT
+
+public:
+    QSystemTrayIconSys() = default;
+};
+
 namespace tidewright {
 namespace {
 
@@ -380,5 +389,51 @@ TEST(TidewrightStatusItem, TheIconFollowsTheDecision) {
     EXPECT_EQ(item.trayIcon().toolTip(), tip(TidewrightCopy::attention));
 }
 
+TEST(TidewrightStatusItem, AnEmbeddingTraysColoursComeLaterAndGoWithIt) {
+    RunningHarness h;
+    std::vector<std::function<void(std::optional<platform::SystemTrayColors>)>> asked;
+    TrayAppearanceSources appearance;
+    appearance.trayColors = [&](std::function<void(std::optional<platform::SystemTrayColors>)> answer) {
+        asked.push_back(std::move(answer));
+    };
+    const platform::SystemTrayColors blue{{0, 0, 0xa0a0}, {0xffff, 0, 0}, {0xffff, 0x8888, 0}, {0, 0xffff, 0}};
+    auto item = std::make_unique<TidewrightStatusItem>(h.model, nullptr, appearance);
+    const auto shown = [&] { return item->trayIcon().icon().pixmap(QSize(22, 22)).toImage(); };
+    const auto drawn = [](std::optional<QColor> color) {
+        return TidewrightStatusItem::statusIcon(QStringLiteral("rectangle.split.2x1.fill"), color)
+            .pixmap(QSize(22, 22))
+            .toImage();
+    };
+    const QImage edged = drawn(std::nullopt);
+    const QImage inBlue = drawn(QColor(0, 0, 0xa0));
+
+    QSystemTrayIconSys icon;
+    icon.show();
+    ASSERT_EQ(asked.size(), 1u) << "an embedding asks for the tray's colours";
+    EXPECT_TRUE(h.model->trayShown());
+    EXPECT_EQ(shown(), edged) << "nothing known before the answer";
+    asked[0](blue);
+    EXPECT_EQ(shown(), inBlue);
+
+    icon.hide();
+    EXPECT_EQ(shown(), edged) << "the tray that stated blue holds the icon no longer";
+
+    // An answer that comes after its tray withdrew the icon is stale.
+    icon.show();
+    ASSERT_EQ(asked.size(), 2u);
+    icon.hide();
+    asked[1](blue);
+    EXPECT_EQ(shown(), edged);
+
+    // One that comes after the item went reaches nobody.
+    icon.show();
+    ASSERT_EQ(asked.size(), 3u);
+    const std::function<void(std::optional<platform::SystemTrayColors>)> late = asked[2];
+    item.reset();
+    late(blue);
+}
+
 } // namespace
 } // namespace tidewright
+
+#include "TrayTests.moc"

@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -54,7 +55,7 @@ bool CompositionRoot::SettingsCommandFilter::eventFilter(QObject* watched, QEven
 CompositionRoot::CompositionRoot(platform::MainExecutor& main, ProgramEnvironment environment)
     : main_(main), environment_(std::move(environment)), snapshot_(corbel::CorbelSnapshot::isRequested()),
       defaults_(standardDefaults(environment_, main)),
-      desktopAppearance_(snapshot_ ? nullptr : platform::DesktopAppearanceSource::open()),
+      desktopAppearance_(snapshot_ ? nullptr : platform::DesktopAppearanceSource::deferred()),
       termination_([](int) { QCoreApplication::quit(); }), delegate_(delegateEnvironment()) {
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &anchor_,
                      [this](Qt::ApplicationState state) {
@@ -81,9 +82,16 @@ CompositionRoot::CompositionRoot(platform::MainExecutor& main, ProgramEnvironmen
         conflicts_ = model->observeDecision([this](const AppDecision&) { warnOfConflicts(); });
     }
     showStatusItem();
+    connectLooksOnceSettled();
 }
 
-CompositionRoot::~CompositionRoot() = default;
+CompositionRoot::~CompositionRoot() {
+    // The status item goes before the source, which the model shares and may keep past the root:
+    // from here the source calls nobody.
+    if (desktopAppearance_) {
+        desktopAppearance_->onChange = nullptr;
+    }
+}
 
 void CompositionRoot::showPanel() {
     qCDebug(shellLog, "another start asked for the panel");
@@ -118,7 +126,15 @@ void CompositionRoot::drain() {
 void CompositionRoot::showStatusItem() {
     if (const std::shared_ptr<TidewrightAppModel>& model = delegate_.model()) {
         TrayAppearanceSources appearance;
-        appearance.trayColors = [display = environment_.display] { return platform::systemTrayColors(display); };
+        // The read opens a connection of its own and may wait up to a second on the display: off
+        // the main thread, its answer posted back.
+        appearance.trayColors = [this](std::function<void(std::optional<platform::SystemTrayColors>)> answer) {
+            trayReads_.submit([display = environment_.display, &main = main_, answer = std::move(answer)]() mutable {
+                main.post([answer = std::move(answer), colors = platform::systemTrayColors(display)] {
+                    answer(colors);
+                });
+            });
+        };
         appearance.desktopScheme = [source = desktopAppearance_.get()]() -> std::optional<corbel::ColorScheme> {
             const std::optional<bool> dark = source->current().prefersDark;
             if (!dark) {
@@ -127,8 +143,62 @@ void CompositionRoot::showStatusItem() {
             return *dark ? corbel::ColorScheme::dark : corbel::ColorScheme::light;
         };
         statusItem_ = std::make_unique<TidewrightStatusItem>(model, updateChecker(), std::move(appearance));
-        desktopAppearance_->onChange = [this] { statusItem_->appearanceChanged(); };
+        desktopAppearance_->onChange = [this] {
+            if (statusItem_) {
+                statusItem_->appearanceChanged();
+            }
+        };
     }
+}
+
+namespace {
+
+// Whether the hot keys are held, or the start settled without them: every key it wants is grabbed
+// or refused, or it wants none for good (off, no preferences, no permission).
+bool keysSettled(const AppDecision& decision) {
+    switch (decision.state.kind()) {
+    case FunctioningState::Case::running:
+        return std::all_of(decision.desiredShortcuts.begin(), decision.desiredShortcuts.end(),
+                           [&](FixedShortcut shortcut) {
+                               return decision.usableShortcuts.contains(shortcut) ||
+                                      decision.conflictingShortcuts.contains(shortcut);
+                           });
+    case FunctioningState::Case::needsPermissions:
+        return decision.state.permissions()->refused();
+    case FunctioningState::Case::off:
+    case FunctioningState::Case::needsPreferences:
+        break;
+    }
+    return true;
+}
+
+} // namespace
+
+// Setting up the desktop's looks costs tens of milliseconds (more where GIO looks for a session
+// bus), so it waits until the keys are held; what follows the looks draws with none until then.
+// A start that never settles gets its looks after a while all the same.
+void CompositionRoot::connectLooksOnceSettled() {
+    const std::shared_ptr<TidewrightAppModel>& model = delegate_.model();
+    if (!desktopAppearance_) {
+        return;
+    }
+    const auto connectLooks = [this] {
+        looksSettled_ = {};
+        looksFallback_.stop();
+        desktopAppearance_->connect();
+    };
+    looksFallback_.setSingleShot(true);
+    QObject::connect(&looksFallback_, &QTimer::timeout, &anchor_, connectLooks);
+    looksFallback_.start(std::chrono::seconds(2));
+    if (!model) {
+        return;
+    }
+    looksSettled_ = model->observeDecision([this, connectLooks](const AppDecision& decision) {
+        if (keysSettled(decision)) {
+            // Not inside the model's notification: the subscription ends in there.
+            QTimer::singleShot(0, &anchor_, connectLooks);
+        }
+    });
 }
 
 // Once each time the set of shortcuts that do nothing, or what withholds them, changes to a

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -251,6 +252,49 @@ TEST_F(TrayLookTest, TheIconTakesTheNormalColourATrayStates) {
                         }) > 20;
     };
     EXPECT_TRUE(world.waitUntil(blue)) << "drawn in the tray's colour";
+}
+
+// On a tray that states no colours the desktop's style decides: light strokes where it prefers
+// dark, dark strokes where it prefers light. Read as on a desktop, through GSettings (its key-file
+// backend, the interface schema installed); the tray a mid grey that neither stroke matches.
+TEST_F(TrayLookTest, OnATrayThatStatesNoColoursTheIconFollowsTheDesktopsStyle) {
+    const std::string schemas = "/usr/share/glib-2.0/schemas";
+    ASSERT_TRUE(std::filesystem::exists(schemas + "/org.gnome.desktop.interface.gschema.xml"));
+    setup.setEnvironment("GSETTINGS_BACKEND", "keyfile");
+    setup.setEnvironment("GSETTINGS_SCHEMA_DIR", schemas);
+    const auto trayer = startTray({"trayer", "--edge", "bottom", "--height", "24", "--transparent", "true",
+                                   "--alpha", "0", "--tint", "0x808080"});
+    const auto strokes = [](std::uint32_t pixel, bool light) {
+        const std::uint32_t r = (pixel >> 16) & 0xff, g = (pixel >> 8) & 0xff, b = pixel & 0xff;
+        return light ? std::min({r, g, b}) >= 0xc0 : std::max({r, g, b}) <= 0x40;
+    };
+    for (const bool dark : {true, false}) {
+        const std::string command = "GSETTINGS_BACKEND=keyfile GSETTINGS_SCHEMA_DIR='" + schemas +
+                                    "' XDG_CONFIG_HOME='" + (setup.root() / "config").string() +
+                                    "' gsettings set org.gnome.desktop.interface color-scheme " +
+                                    (dark ? "prefer-dark" : "prefer-light");
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        program = setup.start();
+        const std::optional<WindowId> icon = waitForEmbeddedIcon(trayer->pid());
+        ASSERT_TRUE(icon) << program->remainingLog();
+        // Until the style is read the icon is the edged one, light strokes and dark edges both.
+        std::size_t wanted = 0, other = 0;
+        const auto drawnForStyle = [&] {
+            const std::optional<platform::testing::WindowImage> image = world.windowImage(*icon);
+            if (!image) {
+                return false;
+            }
+            wanted = static_cast<std::size_t>(std::count_if(image->pixels.begin(), image->pixels.end(),
+                                                            [&](std::uint32_t p) { return strokes(p, dark); }));
+            other = static_cast<std::size_t>(std::count_if(image->pixels.begin(), image->pixels.end(),
+                                                           [&](std::uint32_t p) { return strokes(p, !dark); }));
+            return wanted > 20 && other == 0;
+        };
+        EXPECT_TRUE(world.waitUntil(drawnForStyle, std::chrono::seconds(10)))
+            << (dark ? "a dark style: light strokes only" : "a light style: dark strokes only") << "; " << wanted
+            << " such pixels, " << other << " of the other kind";
+        program.reset();
+    }
 }
 
 TEST_F(TrayTest, WithoutATrayTheProgramSaysSoOnceAndKeepsItsHotKeys) {

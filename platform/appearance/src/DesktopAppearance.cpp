@@ -22,6 +22,8 @@ struct DesktopAppearanceSource::State {
     GSettings* settings = nullptr;
     gulong handler = 0;
     DesktopAppearanceSource* owner = nullptr;
+    std::optional<std::filesystem::path> keyfile;
+    bool connected = false;
 
     ~State() {
         if (settings != nullptr) {
@@ -42,30 +44,47 @@ struct DesktopAppearanceSource::State {
 };
 
 std::unique_ptr<DesktopAppearanceSource> DesktopAppearanceSource::open(std::optional<std::filesystem::path> keyfile) {
+    std::unique_ptr<DesktopAppearanceSource> source = deferred(std::move(keyfile));
+    source->connect();
+    return source;
+}
+
+std::unique_ptr<DesktopAppearanceSource>
+DesktopAppearanceSource::deferred(std::optional<std::filesystem::path> keyfile) {
     auto state = std::make_unique<State>();
-    // Asking GSettings for a schema that is not installed would end the process: look first.
-    if (GSettingsSchemaSource* schemas = g_settings_schema_source_get_default()) {
-        state->schema = g_settings_schema_source_lookup(schemas, interfaceSchema, TRUE);
-    }
-    if (state->schema != nullptr) {
-        GSettingsBackend* backend = nullptr;
-        if (keyfile) {
-            backend = g_keyfile_settings_backend_new(keyfile->c_str(), "/", nullptr);
-        }
-        state->settings = g_settings_new_full(state->schema, backend, nullptr);
-        if (backend != nullptr) {
-            g_object_unref(backend);
-        }
-    }
+    state->keyfile = std::move(keyfile);
     std::unique_ptr<DesktopAppearanceSource> source(new DesktopAppearanceSource(std::move(state)));
     source->state_->owner = source.get();
-    if (source->state_->settings != nullptr) {
-        source->state_->handler = g_signal_connect(source->state_->settings, "changed", G_CALLBACK(&State::changed),
-                                                   source->state_.get());
-        // GSettings tells of changes only to keys read since: read both once.
-        source->current();
-    }
     return source;
+}
+
+void DesktopAppearanceSource::connect() {
+    State& state = *state_;
+    if (state.connected) {
+        return;
+    }
+    state.connected = true;
+    // Asking GSettings for a schema that is not installed would end the process: look first.
+    if (GSettingsSchemaSource* schemas = g_settings_schema_source_get_default()) {
+        state.schema = g_settings_schema_source_lookup(schemas, interfaceSchema, TRUE);
+    }
+    if (state.schema == nullptr) {
+        return;
+    }
+    GSettingsBackend* backend = nullptr;
+    if (state.keyfile) {
+        backend = g_keyfile_settings_backend_new(state.keyfile->c_str(), "/", nullptr);
+    }
+    state.settings = g_settings_new_full(state.schema, backend, nullptr);
+    if (backend != nullptr) {
+        g_object_unref(backend);
+    }
+    state.handler = g_signal_connect(state.settings, "changed", G_CALLBACK(&State::changed), &state);
+    // GSettings tells of changes only to keys read since: read both once. Whoever drew with the
+    // defaults so far hears of anything else.
+    if (current() != DesktopAppearance{} && onChange) {
+        onChange();
+    }
 }
 
 DesktopAppearanceSource::DesktopAppearanceSource(std::unique_ptr<State> state) : state_(std::move(state)) {}

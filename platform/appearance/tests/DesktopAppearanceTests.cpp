@@ -78,5 +78,27 @@ TEST_F(DesktopAppearanceTest, ASettingWrittenBeforeTheStartIsRead) {
     EXPECT_EQ(DesktopAppearanceSource::open(keyfile())->current(), (DesktopAppearance{true, true}));
 }
 
+// A deferred source states nothing until connected; connecting tells whoever drew with nothing of
+// a preference set before.
+TEST_F(DesktopAppearanceTest, ADeferredSourceReadsOnlyOnceConnectedAndThenTellsOfWhatItFound) {
+    set("color-scheme", "prefer-dark");
+    const auto source = DesktopAppearanceSource::deferred(keyfile());
+    EXPECT_EQ(source->current(), DesktopAppearance{});
+    int heard = 0;
+    source->onChange = [&] { ++heard; };
+    source->connect();
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(source->current(), (DesktopAppearance{true, false}));
+    source->connect();
+    EXPECT_EQ(heard, 1) << "once";
+
+    // The defaults found: nothing to tell.
+    set("color-scheme", "default");
+    const auto plain = DesktopAppearanceSource::deferred(keyfile());
+    plain->onChange = [&] { ++heard; };
+    plain->connect();
+    EXPECT_EQ(heard, 1);
+}
+
 } // namespace
 } // namespace platform

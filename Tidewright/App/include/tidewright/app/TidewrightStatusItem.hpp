@@ -22,6 +22,7 @@
 
 #include <QColor>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -39,8 +40,9 @@ class TidewrightPanelHost;
 
 // What the desktop says of the colours behind the icon; each answer may be none.
 struct TrayAppearanceSources {
-    // What the XEmbed tray manager states (read when a tray embeds the icon).
-    std::function<std::optional<platform::SystemTrayColors>()> trayColors;
+    // Asks what the XEmbed tray manager states (when a tray embeds the icon). The answer comes
+    // through `answer` on the main thread, never inside this call: the read may wait on the display.
+    std::function<void(std::function<void(std::optional<platform::SystemTrayColors>)> answer)> trayColors;
     // The desktop's dark-style preference, when it states one.
     std::function<std::optional<corbel::ColorScheme>()> desktopScheme;
 };
@@ -91,6 +93,8 @@ protected:
 
 private:
     void refresh();
+    void trayEmbedded();
+    void trayWithdrawn();
     void describeEmbeddedIcon(QWidget& icon) const;
     void reportTray(bool shown) const;
 
@@ -100,6 +104,17 @@ private:
     TrayAppearanceSources appearance_;
     // What the tray that embeds the icon states; none while no XEmbed tray holds it.
     std::optional<platform::SystemTrayColors> embeddingTray_;
+    // What the icon shows now.
+    struct DrawnIcon {
+        QString symbol;
+        std::optional<QColor> color;
+        bool operator==(const DrawnIcon&) const = default;
+    };
+    std::optional<DrawnIcon> drawn_;
+    // Counts embeddings and withdrawals: a colour answer for an earlier one is stale.
+    std::uint64_t embedding_ = 0;
+    // Held weakly by the colour answers, which may come after the item went.
+    std::shared_ptr<TidewrightStatusItem*> self_;
     QSystemTrayIcon* tray_;
     QWidget* popup_ = nullptr;
     TidewrightPanelHost* host_ = nullptr;

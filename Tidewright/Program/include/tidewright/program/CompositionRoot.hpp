@@ -8,6 +8,7 @@
 // Main thread only, destruction too.
 
 #include <QObject>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "platform/concurrency/Executor.hpp"
 #include "platform/concurrency/LiveClock.hpp"
 #include "platform/concurrency/MainExecutor.hpp"
+#include "platform/concurrency/ThreadPool.hpp"
 #include "platform/defaults/UserDefaults.hpp"
 #include "platform/observation/Subscription.hpp"
 #include "tidewright/app/TidewrightAppModel.hpp"
@@ -96,6 +98,7 @@ private:
     TidewrightDelegate::Environment delegateEnvironment();
     corbel::UpdateNotifier* updateChecker();
     void showStatusItem();
+    void connectLooksOnceSettled();
     void warnOfConflicts();
 
     platform::MainExecutor& main_;
@@ -118,8 +121,12 @@ private:
     TidewrightDelegate delegate_;
     std::pair<ShortcutSet, bool> warnedConflicts_;
     platform::Subscription conflicts_;
+    platform::Subscription looksSettled_;
+    QTimer looksFallback_;
     // After the delegate: the tray goes first.
     std::unique_ptr<TidewrightStatusItem> statusItem_;
+    // The tray's colours, read off the main thread; joined first, its answers posted to main_.
+    platform::ThreadPool trayReads_{1, "tidewright-tray"};
 };
 
 } // namespace tidewright

@@ -27,6 +27,13 @@ public:
     // The desktop's own settings; with `keyfile`, the settings kept in that GSettings key file
     // instead (tests).
     static std::unique_ptr<DesktopAppearanceSource> open(std::optional<std::filesystem::path> keyfile = std::nullopt);
+    // The same, but nothing of GSettings is touched before connect(): setting it up (the schema
+    // lookup, the backend, over dconf a session bus) takes tens of milliseconds that a start must
+    // not spend before its hot keys are held. Until then the desktop states nothing.
+    static std::unique_ptr<DesktopAppearanceSource> deferred(std::optional<std::filesystem::path> keyfile = std::nullopt);
+    // Sets GSettings up and reads both settings once; then onChange when they differ from the
+    // nothing stated so far. Nothing after the first call.
+    void connect();
     ~DesktopAppearanceSource();
     DesktopAppearanceSource(const DesktopAppearanceSource&) = delete;
     DesktopAppearanceSource& operator=(const DesktopAppearanceSource&) = delete;
@@ -34,7 +41,8 @@ public:
     // Read afresh at each call.
     DesktopAppearance current() const;
 
-    // Called on the main thread after the desktop changed one of the two settings.
+    // Called on the main thread after the desktop changed one of the two settings, or after
+    // connect() found them other than the defaults.
     std::function<void()> onChange;
 
 private:

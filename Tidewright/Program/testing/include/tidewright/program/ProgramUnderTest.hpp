@@ -168,7 +168,7 @@ public:
         for (const auto& [name, value] : extraEnvironment_) {
             options.environment[name] = value;
         }
-        std::vector<std::string> command{TIDEWRIGHT_PROGRAM};
+        std::vector<std::string> command{program_.string()};
         command.insert(command.end(), arguments.begin(), arguments.end());
         // Its log comes here; its standard output goes nowhere.
         options.quiet = true;
@@ -190,6 +190,9 @@ public:
         return true;
     }
 
+    // The program that later starts run, in place of this build's (another build's, to compare).
+    void setProgram(std::filesystem::path program) { program_ = std::move(program); }
+
     // The session bus the program starts on from now on (a test's private bus); none by default.
     void useSessionBus(const std::string& address) { setEnvironment("DBUS_SESSION_BUS_ADDRESS", address); }
 
@@ -198,6 +201,7 @@ public:
 
 private:
     std::string display_;
+    std::filesystem::path program_ = TIDEWRIGHT_PROGRAM;
     std::map<std::string, std::string> extraEnvironment_;
     QTemporaryDir folder_;
 };
