@@ -12,8 +12,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -57,6 +60,36 @@ TEST_P(X11DesktopUnder, EachMoveIsAppliedBeforeTheNextRead) {
     }
 }
 
+// Whether the process is stopped, as /proc tells its state.
+bool stopped(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t name = line.rfind(')');
+    return name != std::string::npos && line.size() > name + 2 && line[name + 2] == 'T';
+}
+
+// Stops the window manager where it holds no grab of the server: stopped inside one (openbox grabs
+// it while it takes a window in), it would leave the server answering no client at all.
+bool stopWindowManagerOutsideAGrab(X11TestWorld& world, X11Desktop& desktop) {
+    const pid_t manager = world.windowManagerPid();
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        ::kill(manager, SIGSTOP);
+        const Deadline deadline = Clock::now() + std::chrono::seconds(2);
+        while (!stopped(manager) && Clock::now() < deadline) {
+            std::this_thread::yield();
+        }
+        try {
+            desktop.clientList(Clock::now() + std::chrono::milliseconds(500));
+            return true;
+        } catch (const XcbFailure&) {
+            ::kill(manager, SIGCONT);
+            desktop.clientList(world.soon());
+        }
+    }
+    return false;
+}
+
 // A wait that ends at its deadline gives the moves up; it does not leave every later read waiting
 // for an answer that will not come.
 TEST_P(X11DesktopUnder, AMoveNeverAnsweredIsWaitedForOnce) {
@@ -64,7 +97,7 @@ TEST_P(X11DesktopUnder, AMoveNeverAnsweredIsWaitedForOnce) {
     auto client = world.startClient();
     xcb_window_t window = client->open("title=moved x=100 y=100 w=400 h=300");
     X11Desktop& desktop = world.desktop();
-    ::kill(world.windowManagerPid(), SIGSTOP);
+    ASSERT_TRUE(stopWindowManagerOutsideAGrab(world, desktop));
     desktop.sendMoveResize(std::nullopt, window, PixelPoint{300, 200}, PixelSize{500, 350}, world.soon());
     EXPECT_THROW(desktop.settle(Clock::now() + std::chrono::milliseconds(200)), XcbFailure);
     ::kill(world.windowManagerPid(), SIGCONT);
