@@ -122,7 +122,7 @@ int KitMenuButton::heightForWidth(int width) const {
 }
 
 void KitMenuButton::openMenu(bool activateFirst) {
-    delete menu_.data();
+    delete std::exchange(menu_, nullptr).data();
     menu_ = new QMenu(this);
     auto* group = new QActionGroup(menu_);
     group->setExclusive(true);
@@ -247,7 +247,9 @@ void KitMenuButton::keyPressEvent(QKeyEvent* event) {
 }
 
 bool KitMenuButton::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == menu_ && event->type() == QEvent::FocusIn) {
+    // The type first: while the menu is being destroyed it is no QMenu any more, and reading the
+    // pointer to it as one is undefined.
+    if (event->type() == QEvent::FocusIn && watched == menu_) {
         tellFocusBack_ = false;
     }
     return KitView::eventFilter(watched, event);
