@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 #include "corbel/ui/KitColors.hpp"
 #include "corbel/ui/QtWorkarounds.hpp"
@@ -131,6 +132,12 @@ TidewrightStatusItem::TidewrightStatusItem(const std::shared_ptr<TidewrightAppMo
     // The embedded icon's window is Qt's, made when an XEmbed tray takes the icon: its showing says
     // that a tray holds the icon, whose colours it then reads.
     qApp->installEventFilter(this);
+}
+
+void TidewrightStatusItem::show() {
+    if (std::exchange(shown_, true)) {
+        return;
+    }
     refresh();
     tray_->show();
 }
@@ -141,6 +148,9 @@ TidewrightStatusItem::~TidewrightStatusItem() {
 }
 
 void TidewrightStatusItem::refresh() {
+    if (!shown_) {
+        return;
+    }
     const TidewrightStatusLabelProps& p = label_.props();
     const std::optional<corbel::ColorScheme> desktop =
         appearance_.desktopScheme ? appearance_.desktopScheme() : std::nullopt;

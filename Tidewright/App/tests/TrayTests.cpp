@@ -324,6 +324,7 @@ TEST(TidewrightStatusItem, ThePanelGoesBesideTheIconOrAtThePointerAndStaysOnTheS
 TEST(TidewrightStatusItem, ActivatingShowsThePanelInAPopupThatItsHooksEscapeAndTheIconClose) {
     RunningHarness h;
     TidewrightStatusItem item(h.model, nullptr);
+    item.show();
     EXPECT_EQ(item.trayIcon().toolTip(), QStringLiteral("Tidewright: ") + localizedCopy(TidewrightCopy::ready, QLocale()));
     EXPECT_FALSE(item.trayIcon().icon().isNull());
     ASSERT_EQ(item.panelWindow(), nullptr) << "built on first use";
@@ -367,6 +368,7 @@ TEST(TidewrightStatusItem, TellsTheModelWhetherATrayShowsTheIcon) {
 TEST(TidewrightStatusItem, TheIconFollowsTheDecision) {
     RunningHarness h;
     TidewrightStatusItem item(h.model, nullptr);
+    item.show();
     const auto shown = [&] { return item.trayIcon().icon().pixmap(QSize(22, 22)).toImage(); };
     const auto drawn = [](const char* symbol) {
         return TidewrightStatusItem::statusIcon(QString::fromLatin1(symbol), std::nullopt)
@@ -398,6 +400,7 @@ TEST(TidewrightStatusItem, AnEmbeddingTraysColoursComeLaterAndGoWithIt) {
     };
     const platform::SystemTrayColors blue{{0, 0, 0xa0a0}, {0xffff, 0, 0}, {0xffff, 0x8888, 0}, {0, 0xffff, 0}};
     auto item = std::make_unique<TidewrightStatusItem>(h.model, nullptr, appearance);
+    item->show();
     const auto shown = [&] { return item->trayIcon().icon().pixmap(QSize(22, 22)).toImage(); };
     const auto drawn = [](std::optional<QColor> color) {
         return TidewrightStatusItem::statusIcon(QStringLiteral("rectangle.split.2x1.fill"), color)

@@ -82,7 +82,7 @@ CompositionRoot::CompositionRoot(platform::MainExecutor& main, ProgramEnvironmen
         conflicts_ = model->observeDecision([this](const AppDecision&) { warnOfConflicts(); });
     }
     showStatusItem();
-    connectLooksOnceSettled();
+    showLooksOnceKeysSettle();
 }
 
 CompositionRoot::~CompositionRoot() {
@@ -175,9 +175,9 @@ bool keysSettled(const AppDecision& decision) {
 } // namespace
 
 // Setting up the desktop's looks costs tens of milliseconds (more where GIO looks for a session
-// bus), so it waits until the keys are held; what follows the looks draws with none until then.
-// A start that never settles gets its looks after a while all the same.
-void CompositionRoot::connectLooksOnceSettled() {
+// bus), and drawing the tray icon several, so both wait until the keys are held; what follows the
+// looks draws with none until then. A start that never settles gets them after a while all the same.
+void CompositionRoot::showLooksOnceKeysSettle() {
     const std::shared_ptr<TidewrightAppModel>& model = delegate_.model();
     if (!desktopAppearance_) {
         return;
@@ -186,6 +186,10 @@ void CompositionRoot::connectLooksOnceSettled() {
         looksSettled_ = {};
         looksFallback_.stop();
         desktopAppearance_->connect();
+        // After the looks, so that the icon is drawn once, in the desktop's style.
+        if (statusItem_) {
+            statusItem_->show();
+        }
     };
     looksFallback_.setSingleShot(true);
     QObject::connect(&looksFallback_, &QTimer::timeout, &anchor_, connectLooks);

@@ -50,11 +50,16 @@ struct TrayAppearanceSources {
 // Main thread only. REQUIRES a QApplication. Holds the model weakly.
 class TidewrightStatusItem final : public QObject {
 public:
-    // Shows the icon at once. updateNotifier goes to the panel's chrome; none in snapshot mode.
+    // Tells the model at once whether a tray runs; the icon waits for show(). updateNotifier goes to
+    // the panel's chrome; none in snapshot mode.
     // REQUIRES: model is set; the notifier outlives the item.
     TidewrightStatusItem(const std::shared_ptr<TidewrightAppModel>& model, corbel::UpdateNotifier* updateNotifier,
                          TrayAppearanceSources appearance = {}, QObject* parent = nullptr);
     ~TidewrightStatusItem() override;
+
+    // Draws the icon and puts it in the tray; from then on it follows the status. Apart from the
+    // constructor because drawing it takes milliseconds that a start spends after its hot keys.
+    void show();
 
     // Lets assistive technology reach the panel while it is shown. Once per process, before the
     // QApplication is built (Qt keeps the application's accessible object once made).
@@ -111,6 +116,8 @@ private:
         bool operator==(const DrawnIcon&) const = default;
     };
     std::optional<DrawnIcon> drawn_;
+    // Nothing is drawn before show().
+    bool shown_ = false;
     // Counts embeddings and withdrawals: a colour answer for an earlier one is stale.
     std::uint64_t embedding_ = 0;
     // Held weakly by the colour answers, which may come after the item went.

@@ -98,7 +98,7 @@ private:
     TidewrightDelegate::Environment delegateEnvironment();
     corbel::UpdateNotifier* updateChecker();
     void showStatusItem();
-    void connectLooksOnceSettled();
+    void showLooksOnceKeysSettle();
     void warnOfConflicts();
 
     platform::MainExecutor& main_;
