@@ -36,6 +36,7 @@
 #include <iterator>
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -402,6 +403,20 @@ void printStarts(const char* name, std::vector<double> times) {
     std::printf("  %-6s median %.1f ms  range %.1f to %.1f ms\n", name, median, times.front(), times.back());
 }
 
+// A tray along the bottom edge, as on a desktop, with its home in the setup's folder.
+std::unique_ptr<platform::testing::ChildProcess> startTray(platform::testing::X11TestWorld& world,
+                                                           const ProgramUnderTest& home) {
+    platform::testing::ChildProcess::Options options;
+    options.environment = {{"DISPLAY", world.display()}, {"HOME", (home.root() / "home").string()}};
+    options.quiet = true;
+    auto trayer = std::make_unique<platform::testing::ChildProcess>(
+        std::vector<std::string>{"trayer", "--edge", "bottom", "--height", "24", "--SetDockType", "true"}, options);
+    if (!world.waitUntil([&] { return world.selectionOwned("_NET_SYSTEM_TRAY_S0"); }, std::chrono::seconds(10))) {
+        throw std::runtime_error("the tray did not start");
+    }
+    return trayer;
+}
+
 int compareStarts(const std::filesystem::path& other, int starts) {
     platform::testing::X11TestWorld world;
     const auto report = [&](const char* heading) {
@@ -413,14 +428,7 @@ int compareStarts(const std::filesystem::path& other, int starts) {
     };
     report("no tray");
     ProgramUnderTest trayHome(world.display());
-    platform::testing::ChildProcess::Options trayOptions;
-    trayOptions.environment = {{"DISPLAY", world.display()}, {"HOME", (trayHome.root() / "home").string()}};
-    trayOptions.quiet = true;
-    platform::testing::ChildProcess trayer(
-        std::vector<std::string>{"trayer", "--edge", "bottom", "--height", "24", "--SetDockType", "true"}, trayOptions);
-    if (!world.waitUntil([&] { return world.selectionOwned("_NET_SYSTEM_TRAY_S0"); }, std::chrono::seconds(10))) {
-        throw std::runtime_error("the tray did not start");
-    }
+    const auto trayer = startTray(world, trayHome);
     report("a tray running");
     return 0;
 }
@@ -464,15 +472,8 @@ int main(int argc, char** argv) try {
     const int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 10;
     platform::testing::X11TestWorld world;
     ProgramUnderTest setup(world.display());
-    // A tray along the bottom edge, as on a desktop: the program embeds its icon at every start.
-    platform::testing::ChildProcess::Options trayOptions;
-    trayOptions.environment = {{"DISPLAY", world.display()}, {"HOME", (setup.root() / "home").string()}};
-    trayOptions.quiet = true;
-    platform::testing::ChildProcess trayer(
-        std::vector<std::string>{"trayer", "--edge", "bottom", "--height", "24", "--SetDockType", "true"}, trayOptions);
-    if (!world.waitUntil([&] { return world.selectionOwned("_NET_SYSTEM_TRAY_S0"); }, std::chrono::seconds(10))) {
-        throw std::runtime_error("the tray did not start");
-    }
+    // The program embeds its icon at every start.
+    const auto trayer = startTray(world, setup);
 
     // Each figure is printed once measured, so a later section that fails keeps the earlier ones.
     const Figures start = startToGrabbed(setup);
@@ -491,7 +492,7 @@ int main(int argc, char** argv) try {
     }
     std::printf(" MB\n");
     try {
-        const TrayMemory tray = trayMemory(world, setup, trayer.pid());
+        const TrayMemory tray = trayMemory(world, setup, trayer->pid());
         const auto series = [](const std::vector<long>& kilobytes) {
             for (const long k : kilobytes) {
                 std::printf(" %.1f", k / 1024.0);
