@@ -277,7 +277,8 @@ TEST_F(TrayLookTest, OnATrayThatStatesNoColoursTheIconFollowsTheDesktopsStyle) {
         program = setup.start();
         const std::optional<WindowId> icon = waitForEmbeddedIcon(trayer->pid());
         ASSERT_TRUE(icon) << program->remainingLog();
-        // Until the style is read the icon is the edged one, light strokes and dark edges both.
+        // Read until it holds strokes of one kind alone: the edged icon, drawn where no style is
+        // known, holds both.
         std::size_t wanted = 0, other = 0;
         const auto drawnForStyle = [&] {
             const std::optional<platform::testing::WindowImage> image = world.windowImage(*icon);
