@@ -35,6 +35,8 @@
 #include <fstream>
 #include <iterator>
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -463,13 +465,38 @@ Figures endDuringStalledUpdateCheck(platform::testing::X11TestWorld& world) {
     return figuresOf(std::move(times));
 }
 
+// A count on the command line: a whole number from 1 on, or nothing (a word there is no count).
+std::optional<int> countArgument(const char* text) {
+    int count = 0;
+    const char* end = text + std::strlen(text);
+    const auto [stop, error] = std::from_chars(text, end, count);
+    if (error != std::errc() || stop != end || count < 1) {
+        return std::nullopt;
+    }
+    return count;
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: ProgramBenchmark [idle seconds, 10 unless given]\n"
+                         "       ProgramBenchmark --start-against OTHER [starts, 20 unless given]\n");
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv) try {
-    if (argc > 2 && std::string(argv[1]) == "--start-against") {
-        return compareStarts(argv[2], argc > 3 ? std::atoi(argv[3]) : 20);
+    if (argc > 1 && std::string(argv[1]) == "--start-against") {
+        const std::optional<int> starts = argc > 3 ? countArgument(argv[3]) : 20;
+        if (argc < 3 || argc > 4 || !starts) {
+            return usage();
+        }
+        return compareStarts(argv[2], *starts);
     }
-    const int idleSeconds = argc > 1 ? std::atoi(argv[1]) : 10;
+    const std::optional<int> idleArgument = argc > 1 ? countArgument(argv[1]) : 10;
+    if (argc > 2 || !idleArgument) {
+        return usage();
+    }
+    const int idleSeconds = *idleArgument;
     platform::testing::X11TestWorld world;
     ProgramUnderTest setup(world.display());
     // The program embeds its icon at every start.
