@@ -398,11 +398,11 @@ StartTimes alternatingStarts(platform::testing::X11TestWorld& world, const std::
     return times;
 }
 
-void printStarts(const char* name, std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    const double median = times.size() % 2 == 1 ? times[times.size() / 2]
-                                                 : (times[times.size() / 2 - 1] + times[times.size() / 2]) / 2;
-    std::printf("  %-6s median %.1f ms  range %.1f to %.1f ms\n", name, median, times.front(), times.back());
+// The median as every other figure here takes it.
+void printStarts(const char* name, const std::vector<double>& times) {
+    const auto [shortest, longest] = std::minmax_element(times.begin(), times.end());
+    std::printf("  %-6s median %.1f ms  range %.1f to %.1f ms\n", name, figuresOf(times).median, *shortest,
+                *longest);
 }
 
 // A tray along the bottom edge, as on a desktop, with its home in the setup's folder.
