@@ -7,6 +7,7 @@
 
 #include "platform/cloud/KeyFileName.hpp"
 #include "platform/defaults/FileContents.hpp"
+#include "platform/testing/UnprivilegedUser.hpp"
 #include "tidewright/preferences/PreferenceInstallation.hpp"
 #include "tidewright/preferences/PreferenceKeys.hpp"
 #include "tidewright/preferences/PreferenceWriter.hpp"
@@ -129,6 +130,37 @@ TEST_F(PreferenceSyncTest, BothInstallationsFollowANewAccount) {
     a->repository->apply(PreferenceEdit::enabled(false));
     exchange(*a, *b);
     EXPECT_FALSE(b->repository->summary().operationEnabled());
+}
+
+TEST_F(PreferenceSyncTest, ARuleRefusedByAReadOnlyFolderGoesOutOnceTheFolderIsWritableAgain) {
+    const auto user = platform::testing::UnprivilegedUser::forCurrentTest();
+    if (user.skipped()) {
+        GTEST_SKIP() << user.reason();
+    }
+    if (!user.here()) {
+        return;
+    }
+    auto a = install("a");
+    const BundleID app("org.example.Editor");
+    const fs::path file = synced / platform::keyFileName(ruleKey(app));
+
+    fs::permissions(synced, fs::perms::owner_read | fs::perms::owner_exec);
+    a->repository->apply(PreferenceEdit::rule(app, OpeningAction::center));
+    a->deliver();
+    ASSERT_FALSE(fs::exists(file));
+    EXPECT_EQ(a->repository->cloudState(), PreferenceCloudState::quotaExceeded);
+    EXPECT_FALSE(a->repository->summary().issues().empty()) << "the user is told the rule did not sync";
+
+    // No time passes: the rule goes out on the folder's own change, not on a retry's schedule.
+    fs::permissions(synced, fs::perms::owner_all);
+    a->deliver();
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(a->repository->cloudState(), PreferenceCloudState::available);
+    EXPECT_TRUE(a->repository->summary().issues().empty()) << "the notice goes";
+    EXPECT_TRUE(a->repository->pendingKeys().empty());
+    auto b = install("b");
+    EXPECT_EQ(b->repository->summary().usableRules(),
+              (std::map<BundleID, OpeningAction>{{app, OpeningAction::center}}));
 }
 
 } // namespace

@@ -33,8 +33,9 @@ Q_LOGGING_CATEGORY(cloudLog, "app.corbelthane.tidewright.cloud")
 
 constexpr std::size_t maximumAccountBytes = 64 * 1024;
 
+// IN_ATTRIB: the folder's own mode or owner changing may let a refused write through.
 constexpr std::uint32_t folderEvents = IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE |
-                                       IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+                                       IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 // On the nearest folder above a folder that went away: a folder appearing on the way back.
 constexpr std::uint32_t ancestorEvents = IN_CREATE | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
@@ -129,6 +130,10 @@ struct CloudFolder::Private {
     // The folder holds more key files than maximumKeys.
     bool tooManyKeys = false;
     std::optional<CloudIdentityToken> token;
+    // A write failed at the folder (its mode, a full disk) since the folder last took one. Readers
+    // do not try a refused write again on their own, so the folder tells them when it can be
+    // written again.
+    bool writeRefused = false;
     int inotify = -1;
     // The folder's watch; while it is away, none, and the nearest folder above it is watched.
     int folderWatch = -1;
@@ -155,6 +160,11 @@ struct CloudFolder::Private {
                 folder->d_->identityObservers.notify();
             }
         });
+    }
+
+    // After a refused write: whether this user may now make files in the folder.
+    bool writableAgain() const {
+        return writeRefused && ::faccessat(AT_FDCWD, root.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
     }
 
     // Watches the folder; answers false while it does not exist, watching the nearest folder
@@ -356,6 +366,7 @@ void CloudFolder::processPendingEvents() {
     }
     bool rescan = false;
     bool wentAway = false;
+    bool folderAttributes = false;
     std::set<std::string> names;
     readFolderNotices(d.inotify, [&](const inotify_event& event) {
         if ((event.mask & IN_Q_OVERFLOW) != 0) {
@@ -367,7 +378,10 @@ void CloudFolder::processPendingEvents() {
         }
         if ((event.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) != 0) {
             wentAway = true;
-        } else if (event.len > 0) {
+        } else if (event.len == 0) {
+            folderAttributes = folderAttributes || (event.mask & IN_ATTRIB) != 0;
+        } else if ((event.mask & ~(IN_ATTRIB | IN_ISDIR)) != 0) {
+            // A file's attributes alone (a sync tool setting its time) change no value.
             names.insert(std::string(event.name));
         }
     });
@@ -384,6 +398,13 @@ void CloudFolder::processPendingEvents() {
         qCWarning(cloudLog, "the synced folder %s is there: reading it again", d.root.c_str());
         cameBack = true;
         rescan = true;
+        d.writeRefused = false; // the notice below tells of it
+    }
+    // A mode that still refuses writes, or no refused write to retry, is no news.
+    const bool writable = folderAttributes && d.writableAgain();
+    if (writable) {
+        d.writeRefused = false;
+        qCInfo(cloudLog, "the synced folder %s can be written again", d.root.c_str());
     }
 
     std::set<std::string> changed;
@@ -417,8 +438,9 @@ void CloudFolder::processPendingEvents() {
             d.postToStores(makeKeyValueStoreChange(KeyValueStoreChangeReason::accountChange, {}));
         }
     }
-    // A folder that is back is news even when it holds what was known: readers wait for it.
-    if (!changed.empty() || cameBack) {
+    // A folder that is back, or writable again after a refused write, is news even when it holds
+    // what was known: readers wait for it, to read it or to publish what it refused.
+    if (!changed.empty() || cameBack || writable) {
         d.postToStores(makeKeyValueStoreChange(KeyValueStoreChangeReason::serverChange,
                                                {changed.begin(), changed.end()}));
     }
@@ -457,10 +479,17 @@ public:
         if (const auto failure =
                 saveFileAtomically(path, *bytes, {.links = FileLinks::replace, .permissions = 0600})) {
             qCWarning(cloudLog, "a value was not written and the key file kept as it was: %s", failure->c_str());
+            d_.writeRefused = true;
             refuse(key);
             return;
         }
         d_.keep(key, {std::move(value), bytes->size(), false});
+        // The folder takes writes again without having told of it (space freed, say): what it
+        // refused before may go out now.
+        if (d_.writeRefused) {
+            d_.writeRefused = false;
+            d_.postToStores(makeKeyValueStoreChange(KeyValueStoreChangeReason::serverChange, {}));
+        }
     }
 
     void remove(std::string_view key) override {

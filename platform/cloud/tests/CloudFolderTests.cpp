@@ -23,6 +23,7 @@
 #include "platform/defaults/FileContents.hpp"
 #include "platform/defaults/WarningCapture.hpp"
 #include "platform/testing/SmallDisk.hpp"
+#include "platform/testing/UnprivilegedUser.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -321,6 +322,82 @@ TEST(CloudFolderOnAFullDisk, AValueThatCannotBeSavedIsRefusedAndTheKeyFileStaysW
     EXPECT_EQ(notices, std::vector<std::string>{"2 k"}) << "refused, as a write over the limits is";
     EXPECT_EQ(warnings.containing("No space left on device").size(), 1u);
     EXPECT_EQ(namesIn(root), std::set<std::string>{keyFileName("k")});
+}
+
+TEST_F(CloudFolderTest, AFolderWritableAgainTellsTheInstallationWhoseWriteItRefused) {
+    const auto user = testing::UnprivilegedUser::forCurrentTest();
+    if (user.skipped()) {
+        GTEST_SKIP() << user.reason();
+    }
+    if (!user.here()) {
+        return;
+    }
+    open();
+    a->store->setData("k", "one");
+    settle();
+    b->notices.clear();
+
+    const auto mode = [this](fs::perms perms) {
+        fs::permissions(root(), perms);
+        settle();
+    };
+    mode(fs::perms::owner_read | fs::perms::owner_exec);
+    testing::WarningCapture warnings;
+    a->store->setData("k", "two");
+    settle();
+    EXPECT_EQ(warnings.containing("Permission denied").size(), 1u);
+    EXPECT_EQ(a->notices, std::vector<std::string>{"2 k"});
+    EXPECT_EQ(a->store->data("k"), "one");
+
+    // A change that still leaves the folder read-only is no news.
+    mode(fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec);
+    EXPECT_EQ(a->notices, std::vector<std::string>{"2 k"});
+
+    mode(fs::perms::owner_all);
+    EXPECT_EQ(a->notices, (std::vector<std::string>{"2 k", "0"})) << "the refused write may go again";
+    EXPECT_TRUE(b->notices.empty()) << "B wrote nothing that was refused";
+
+    // Told once: later changes of the folder's mode say nothing more.
+    mode(fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    EXPECT_EQ(a->notices, (std::vector<std::string>{"2 k", "0"}));
+    a->store->setData("k", "two");
+    settle();
+    EXPECT_EQ(b->store->data("k"), "two");
+    EXPECT_EQ(a->notices, (std::vector<std::string>{"2 k", "0"}));
+}
+
+TEST(CloudFolderOnAFullDisk, TheFirstWriteThatGoesThroughAfterARefusalTellsOfIt) {
+    const auto disk = testing::SmallDisk::forCurrentTest(64 * 1024);
+    if (disk.skipped()) {
+        GTEST_SKIP() << disk.reason();
+    }
+    if (!disk.here()) {
+        return;
+    }
+    ManualExecutor executor;
+    const fs::path root = disk.folder() / "sync";
+    const auto folder = CloudFolder::open(root, executor, CloudFolder::Watching::manually);
+    const auto store = folder->makeStore();
+    std::vector<std::string> notices;
+    const auto observation =
+        store->observeExternalChanges([&](const KeyValueStoreChange& change) { notices.push_back(describe(change)); });
+    disk.fill();
+    testing::WarningCapture warnings;
+    store->setData("k", std::string(20000, 'x'));
+    executor.runUntilIdle();
+    ASSERT_EQ(notices, std::vector<std::string>{"2 k"});
+
+    // Room made without a change to the folder's own attributes: only the next write can tell.
+    fs::remove(disk.folder() / "filler");
+    folder->processPendingEvents();
+    executor.runUntilIdle();
+    EXPECT_EQ(notices, std::vector<std::string>{"2 k"});
+    store->setData("other", "small");
+    executor.runUntilIdle();
+    EXPECT_EQ(notices, (std::vector<std::string>{"2 k", "0"})) << "the refused write may go again";
+    store->setData("other", "again");
+    executor.runUntilIdle();
+    EXPECT_EQ(notices, (std::vector<std::string>{"2 k", "0"})) << "told once";
 }
 
 TEST_F(CloudFolderTest, NothingInTheFolderSteersAReadOrAWriteOutsideIt) {

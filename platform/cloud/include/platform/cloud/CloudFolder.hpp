@@ -30,7 +30,10 @@ namespace platform {
 // Limits, checked against the whole folder when a value is written: at most maximumKeys keys, at
 // most maximumBytes for the whole store as an XML property list (PropertyListSize.hpp; a single
 // value can never measure more than the store holding it), keys of 1 to maximumKeyBytes bytes of
-// well-formed UTF-8. A write that cannot be saved (a full disk) is refused the same way.
+// well-formed UTF-8. A write that cannot be saved (a full disk, a folder this user may not write)
+// is refused the same way; once the folder takes writes again (a change of the folder's own
+// attributes, such as its mode, leaves it writable, or a later write succeeds) a notice with reason
+// serverChange and no keys follows, so that readers publish what was refused.
 //
 // The folder is written by other machines and programs, so what lies in it is read with care: a
 // symbolic link, a device or anything else that is not a regular file is no value, and is never
