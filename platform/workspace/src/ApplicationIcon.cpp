@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -107,6 +108,11 @@ const QString genericName = QStringLiteral("application-x-executable");
 QStringList& pixmapFolders() {
     static QStringList folders;
     return folders;
+}
+
+QHash<QString, QIcon>& themeIcons() {
+    static QHash<QString, QIcon> icons;
+    return icons;
 }
 
 QString pixmapFileIn(const QStringList& folders, const QString& name) {
@@ -217,8 +223,15 @@ QIcon iconFor(const IconChoice& choice) {
         }
         break; // a file that is no image
     }
-    case IconChoice::Source::theme:
-        return filling(QIcon::fromTheme(choice.detail));
+    case IconChoice::Source::theme: {
+        // One icon per name, as Qt's fromTheme keeps them: views compare icons as objects, so a
+        // name looked up again must give the same icon. It follows a change of theme by itself.
+        QIcon& icon = themeIcons()[choice.detail];
+        if (icon.isNull()) {
+            icon = filling(QIcon::fromTheme(choice.detail));
+        }
+        return icon;
+    }
     case IconChoice::Source::generic:
         break;
     }

@@ -172,6 +172,10 @@ TEST(ApplicationIconLookup, EachIconIsFoundWhereItIsAndDrawnAtTheSizeOfItsPlace)
         const std::string label = c.application.name.toStdString();
         EXPECT_EQ(applicationIconChoice(c.application.iconKey, c.application.desktopId), c.choice) << label;
         const QIcon icon = iconOf(c.application);
+        if (c.choice.source == Source::theme) {
+            // Views compare icons as objects: a theme icon looked up again is the same icon.
+            EXPECT_EQ(iconOf(c.application).cacheKey(), icon.cacheKey()) << label;
+        }
         for (int side : {24, 32, 64}) {
             QImage canvas(80, 80, QImage::Format_ARGB32_Premultiplied);
             canvas.fill(Qt::transparent);
