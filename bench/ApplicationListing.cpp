@@ -1,7 +1,8 @@
 // Lists the applications of this machine's XDG folders as the workspace sees them: the bundle
 // identifier each gets, its name, and where its icon comes from, so a person can check them at a
-// glance. Then prints how long one scan of the folders takes (median of 20), the work a folder
-// change costs off the main thread.
+// glance. Icons are looked up as the program looks them up: on the X display that DISPLAY names,
+// and offscreen only when there is none. Then prints how long one scan of the folders takes
+// (median of 20), the work a folder change costs off the main thread.
 //
 //   ApplicationListing [data folder...]   (default: $XDG_DATA_HOME and $XDG_DATA_DIRS, as the program
 //                                          reads them)
@@ -12,11 +13,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <exception>
+#include <string>
 #include <vector>
 
 #include "platform/workspace/ApplicationIcon.hpp"
 #include "platform/workspace/BundleIdentifier.hpp"
 #include "platform/workspace/LocalizedStandardCompare.hpp"
+#include "platform/x11/XcbConnection.hpp"
 #include "platform/xdg/DesktopEntryIndex.hpp"
 #include "tidewright/program/ProgramEnvironment.hpp"
 
@@ -34,19 +38,39 @@ const char* sourceName(platform::IconChoice::Source source) {
     return "?";
 }
 
+bool displayReachable(const std::string& display) {
+    try {
+        platform::x11::XcbConnection::open(display, platform::x11::Clock::now() + std::chrono::seconds(5));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The folders, locale and search path as the program reads them from the environment.
+    const tidewright::ProgramEnvironment environment = tidewright::ProgramEnvironment::read();
+    // Qt's icon theme comes from its platform: the program's is the X display's, and offscreen
+    // there is no desktop theme at all. Offscreen only when there is no display to use.
+    const bool onDisplay = !environment.display.empty() && displayReachable(environment.display);
+    if (!onDisplay) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    } else if (!environment.qtPlatform.empty() && !environment.qtPlatform.starts_with("xcb")) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
     QGuiApplication application(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
 
-    // The folders, locale and search path as the program reads them from the environment.
-    platform::xdg::IndexSettings settings = tidewright::ProgramEnvironment::read().desktopEntries();
+    platform::xdg::IndexSettings settings = environment.desktopEntries();
     if (!arguments.isEmpty()) {
         settings.dataFolders = arguments;
     }
+    const platform::IconFolders iconFolders = platform::IconFolders::of(
+        settings.dataFolders, QString::fromStdString(environment.xdgVariables.home));
+    platform::useIconFolders(iconFolders);
     const auto snapshot = platform::xdg::DesktopEntrySnapshot::scan(settings);
 
     std::vector<const platform::xdg::DesktopEntry*> entries;
@@ -57,12 +81,16 @@ int main(int argc, char** argv) {
         return platform::localizedStandardCompare(a->name, b->name) < 0;
     });
 
-    std::printf("icon theme: %s\n", qPrintable(QIcon::themeName()));
+    std::printf("platform: %s%s\n", qPrintable(QGuiApplication::platformName()),
+                onDisplay ? "" : " (no display)");
+    std::printf("icon theme: %s (fallback %s)\n", qPrintable(QIcon::themeName()),
+                qPrintable(QIcon::fallbackThemeName()));
+    std::printf("theme folders: %s\n", qPrintable(iconFolders.themes.join(QLatin1Char(':'))));
+    std::printf("pixmaps folders: %s\n\n", qPrintable(iconFolders.pixmaps.join(QLatin1Char(':'))));
     std::printf("%-48s %-28s %-8s %s\n", "bundle identifier", "name", "icon", "from (flags)");
     for (const auto* entry : entries) {
         auto id = platform::bundleIdentifierForDesktopId(entry->id.toStdString());
-        const auto icon =
-            platform::chooseIcon(entry->icon, [](const QString& name) { return QIcon::hasThemeIcon(name); });
+        const auto icon = platform::applicationIconChoice(entry->icon, entry->id);
         QString flags;
         if (entry->noDisplay) {
             flags += QStringLiteral(" NoDisplay");

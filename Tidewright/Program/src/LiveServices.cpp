@@ -38,6 +38,7 @@
 #include "platform/screens/X11ScreenSource.hpp"
 #include "platform/settings/DesktopSettings.hpp"
 #include "platform/windowserver/X11WindowServer.hpp"
+#include "platform/workspace/ApplicationIcon.hpp"
 #include "platform/workspace/InstalledApplicationLookup.hpp"
 #include "platform/workspace/LiveWorkspace.hpp"
 #include "platform/x11/XcbConnection.hpp"
@@ -97,6 +98,13 @@ struct Platform {
     std::unique_ptr<platform::DesktopSettings> desktopSettings;
 };
 
+// Icons come from the same data folders as the desktop entries. Called before any icon is looked
+// up, as Qt reads its icon folders only once.
+void useIconFoldersOf(const ProgramEnvironment& env) {
+    platform::useIconFolders(platform::IconFolders::of(env.desktopEntries().dataFolders,
+                                                       QString::fromStdString(env.xdgVariables.home)));
+}
+
 } // namespace
 
 TidewrightAppModel::Services
@@ -135,6 +143,7 @@ CompositionRoot::liveServices(const ProgramEnvironment& env, platform::Executor&
                                            WorkspaceVoiceOverSource::make(*p.screenReader, main));
 
     // 4. The catalog over the workspace.
+    useIconFoldersOf(env);
     p.index = std::make_unique<platform::xdg::DesktopEntryIndex>(env.desktopEntries(), main, p.pool);
     p.workspace = std::make_unique<platform::LiveWorkspace>(
         platform::LiveWorkspace::Settings{env.display, static_cast<std::int32_t>(::getpid()), env.searchPath},
@@ -243,6 +252,7 @@ bool CompositionRoot::displayReachable(const ProgramEnvironment& environment) {
 
 std::unique_ptr<platform::InstalledApplicationLookup>
 CompositionRoot::liveInstalledApplications(const ProgramEnvironment& environment) {
+    useIconFoldersOf(environment);
     return std::make_unique<platform::DesktopEntryApplications>(
         std::make_shared<const platform::xdg::DesktopEntrySnapshot>(
             platform::xdg::DesktopEntrySnapshot::scan(environment.desktopEntries())));

@@ -1,9 +1,17 @@
 #include "platform/workspace/ApplicationIcon.hpp"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+
+#include <array>
+#include <cmath>
+#include <optional>
+#include <utility>
 
 namespace platform {
 
@@ -32,22 +40,178 @@ QIcon drawnGenericIcon() {
     return icon;
 }
 
+// Draws its source at exactly the size asked for. Qt's own engines never enlarge an image, and an
+// item view shrinks the icon's place to the image's size, so a 32 px pixmap would sit beside a
+// 48 px theme icon.
+class FillingIconEngine final : public QIconEngine {
+public:
+    explicit FillingIconEngine(QIcon source) : source_(std::move(source)) {}
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    // size is in device pixels.
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal) override {
+        if (size.isEmpty()) {
+            return {};
+        }
+        QPixmap image = source_.pixmap(size, 1.0, mode, state);
+        if (image.isNull() || image.size() == size) {
+            return image;
+        }
+        image = image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        if (image.size() == size) {
+            return image;
+        }
+        // Not square: centred on a clear square.
+        QPixmap square(size);
+        square.fill(Qt::transparent);
+        QPainter painter(&square);
+        painter.drawPixmap((size.width() - image.width()) / 2, (size.height() - image.height()) / 2, image);
+        return square;
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        const QSize pixels(static_cast<int>(std::lround(rect.width() * ratio)),
+                           static_cast<int>(std::lround(rect.height() * ratio)));
+        QPixmap image = scaledPixmap(pixels, mode, state, ratio);
+        if (image.isNull()) {
+            return;
+        }
+        image.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect, image);
+    }
+
+    QIconEngine* clone() const override { return new FillingIconEngine(source_); }
+    QString key() const override { return QStringLiteral("tidewright-filling"); }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return source_.availableSizes(mode, state);
+    }
+    QString iconName() override { return source_.name(); }
+    bool isNull() override { return source_.isNull(); }
+
+private:
+    QIcon source_;
+};
+
+QIcon filling(QIcon source) {
+    return QIcon(new FillingIconEngine(std::move(source)));
+}
+
 const QString genericName = QStringLiteral("application-x-executable");
+
+// The pixmaps folders of the last useIconFolders: Qt's lookup is process-wide, and so is this.
+QStringList& pixmapFolders() {
+    static QStringList folders;
+    return folders;
+}
+
+QHash<QString, QIcon>& themeIcons() {
+    static QHash<QString, QIcon> icons;
+    return icons;
+}
+
+QString pixmapFileIn(const QStringList& folders, const QString& name) {
+    if (name.isEmpty() || name.contains(QLatin1Char('/'))) {
+        return {};
+    }
+    static const std::array<QString, 3> extensions{QStringLiteral(".png"), QStringLiteral(".svg"),
+                                                   QStringLiteral(".xpm")};
+    QStringList candidates;
+    for (const QString& extension : extensions) {
+        if (name.endsWith(extension)) {
+            candidates.append(name); // a key that names the file, as older entries do
+        }
+    }
+    for (const QString& extension : extensions) {
+        candidates.append(name + extension);
+    }
+    for (const QString& folder : folders) {
+        for (const QString& candidate : candidates) {
+            const QFileInfo file(QDir(folder).filePath(candidate));
+            if (file.isFile()) {
+                return file.filePath();
+            }
+        }
+    }
+    return {};
+}
 
 } // namespace
 
-IconChoice chooseIcon(const QString& iconKey, const std::function<bool(const QString&)>& themeHas) {
+IconChoice chooseIcon(const QString& iconKey, const QString& desktopId, const IconSources& sources) {
+    auto byName = [&](const QString& name) -> std::optional<IconChoice> {
+        if (name.isEmpty()) {
+            return std::nullopt;
+        }
+        if (sources.themeHas(name)) {
+            return IconChoice{IconChoice::Source::theme, name};
+        }
+        if (QString file = sources.pixmapFile(name); !file.isEmpty()) {
+            return IconChoice{IconChoice::Source::file, std::move(file)};
+        }
+        return std::nullopt;
+    };
     if (QFileInfo(iconKey).isAbsolute()) {
         if (QFileInfo(iconKey).isFile()) {
             return {IconChoice::Source::file, iconKey};
         }
-    } else if (!iconKey.isEmpty() && themeHas(iconKey)) {
-        return {IconChoice::Source::theme, iconKey};
+    } else if (auto found = byName(iconKey)) {
+        return *found;
     }
-    if (themeHas(genericName)) {
+    if (desktopId != iconKey) {
+        if (auto found = byName(desktopId)) {
+            return *found;
+        }
+    }
+    if (sources.themeHas(genericName)) {
         return {IconChoice::Source::theme, genericName};
     }
     return {IconChoice::Source::generic, {}};
+}
+
+IconFolders IconFolders::of(const QStringList& dataFolders, const QString& home) {
+    IconFolders folders;
+    if (!home.isEmpty()) {
+        folders.themes.append(QDir(home).filePath(QStringLiteral(".icons")));
+    }
+    for (const QString& folder : dataFolders) {
+        folders.themes.append(QDir(folder).filePath(QStringLiteral("icons")));
+        folders.pixmaps.append(QDir(folder).filePath(QStringLiteral("pixmaps")));
+    }
+    const QString system = QStringLiteral("/usr/share/pixmaps");
+    if (!folders.pixmaps.contains(system)) {
+        folders.pixmaps.append(system);
+    }
+    return folders;
+}
+
+void useIconFolders(const IconFolders& folders) {
+    QIcon::setThemeSearchPaths(folders.themes);
+    // The pixmaps are read by chooseIcon, not by Qt, which would report a name found there as a
+    // theme icon. Qt takes an empty list for its default, so it gets a path that holds no folder.
+    QIcon::setFallbackSearchPaths({QStringLiteral("/dev/null")});
+    // Every theme falls back to hicolor; a platform without a desktop theme (offscreen) names none,
+    // and Qt then looks in no theme at all.
+    if (QIcon::fallbackThemeName().isEmpty()) {
+        QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
+    }
+    if (QIcon::themeName().isEmpty()) {
+        QIcon::setThemeName(QIcon::fallbackThemeName());
+    }
+    pixmapFolders() = folders.pixmaps;
+}
+
+IconChoice applicationIconChoice(const QString& iconKey, const QString& desktopId) {
+    return chooseIcon(iconKey, desktopId,
+                      IconSources{[](const QString& name) { return QIcon::hasThemeIcon(name); },
+                                  [](const QString& name) {
+                                      return pixmapFileIn(pixmapFolders(), name);
+                                  }});
 }
 
 QIcon iconFor(const IconChoice& choice) {
@@ -55,21 +219,28 @@ QIcon iconFor(const IconChoice& choice) {
     case IconChoice::Source::file: {
         QIcon icon(choice.detail);
         if (!icon.availableSizes().isEmpty() || !icon.pixmap(32).isNull()) {
-            return icon;
+            return filling(std::move(icon));
         }
         break; // a file that is no image
     }
-    case IconChoice::Source::theme:
-        return QIcon::fromTheme(choice.detail);
+    case IconChoice::Source::theme: {
+        // One icon per name, as Qt's fromTheme keeps them: views compare icons as objects, so a
+        // name looked up again must give the same icon. It follows a change of theme by itself.
+        QIcon& icon = themeIcons()[choice.detail];
+        if (icon.isNull()) {
+            icon = filling(QIcon::fromTheme(choice.detail));
+        }
+        return icon;
+    }
     case IconChoice::Source::generic:
         break;
     }
     // Drawn each time: a static icon would outlive the application that its pixmaps need.
-    return drawnGenericIcon();
+    return filling(drawnGenericIcon());
 }
 
-QIcon applicationIcon(const QString& iconKey) {
-    return iconFor(chooseIcon(iconKey, [](const QString& name) { return QIcon::hasThemeIcon(name); }));
+QIcon applicationIcon(const QString& iconKey, const QString& desktopId) {
+    return iconFor(applicationIconChoice(iconKey, desktopId));
 }
 
 } // namespace platform

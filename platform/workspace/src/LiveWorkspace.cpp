@@ -331,11 +331,11 @@ std::optional<InstalledApplication> findInstalledApplication(const xdg::DesktopE
 }
 
 QIcon DesktopEntryApplications::icon(const InstalledApplication& application) const {
-    return applicationIcon(application.iconKey);
+    return applicationIcon(application.iconKey, application.desktopId);
 }
 
 QIcon LiveWorkspace::icon(const InstalledApplication& application) const {
-    return applicationIcon(application.iconKey);
+    return applicationIcon(application.iconKey, application.desktopId);
 }
 
 std::vector<InstalledApplication> LiveWorkspace::choosableApplications() const {
