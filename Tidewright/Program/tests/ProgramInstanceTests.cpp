@@ -1,6 +1,7 @@
 // The real program and the display: a second start on a display where it runs hands over to the
-// first and touches no file, a missing display is one line and status 1, and the shortcuts that
-// another program holds are named in the log.
+// first and touches no file, a missing display is one line and status 1 (also under a Wayland
+// setting, which never takes it off X11), and the shortcuts that another program holds are named
+// in the log.
 
 #include "platform/concurrency/ManualClock.hpp"
 #include "platform/concurrency/ManualExecutor.hpp"
@@ -140,6 +141,10 @@ TEST(ProgramDisplayTest, WithoutAnX11DisplayOneLineAndStatusOne) {
         {"DISPLAY empty", {"QT_QPA_PLATFORM"}, {{"DISPLAY", ""}}, "Tidewright needs an X11 display: DISPLAY is not set."},
         {"no server there, Qt's platform by default", {"QT_QPA_PLATFORM"}, {{"DISPLAY", none}}, cannotOpen},
         {"no server there, Qt's platform named", {}, {{"DISPLAY", none}, {"QT_QPA_PLATFORM", "xcb"}}, cannotOpen},
+        // A Wayland session's setting does not take the program off X11.
+        {"Wayland named, DISPLAY unset", {"DISPLAY"}, {{"QT_QPA_PLATFORM", "wayland"}},
+         "Tidewright needs an X11 display: DISPLAY is not set."},
+        {"Wayland first, no server there", {}, {{"DISPLAY", none}, {"QT_QPA_PLATFORM", "wayland;xcb"}}, cannotOpen},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,6 +170,23 @@ TEST(ProgramDisplayTest, WithoutAnX11DisplayOneLineAndStatusOne) {
         EXPECT_EQ(program.readLine(std::chrono::seconds(1)), c.line);
         EXPECT_FALSE(program.readLine(std::chrono::milliseconds(200))) << "one line only";
         EXPECT_TRUE(fs::is_empty(home.path().toStdString())) << "nothing written";
+    }
+}
+
+// A Wayland setting (under XWayland) neither aborts Qt nor splits the program: its windows open on
+// the X display its hot keys and window moves use.
+TEST_F(ProgramInstanceTest, AWaylandPlatformSettingRunsOnX11) {
+    for (const std::string named : {"wayland", "wayland;xcb"}) {
+        SCOPED_TRACE(named);
+        setup.setEnvironment("QT_QPA_PLATFORM", named);
+        const auto program = setup.start();
+        ASSERT_TRUE(program->waitForHeldHotkeys(6)) << program->remainingLog();
+        EXPECT_TRUE(program->waitForLine("QT_QPA_PLATFORM=" + named + " is not used")) << program->remainingLog();
+        const auto second = setup.start();
+        ASSERT_TRUE(second->process().waitForExit(std::chrono::seconds(10)));
+        EXPECT_TRUE(world.waitUntil([&] { return !world.viewableWindowsOf(program->pid()).empty(); },
+                                    std::chrono::seconds(10)))
+            << "the panel shows on the X display";
     }
 }
 
