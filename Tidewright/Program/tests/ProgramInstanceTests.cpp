@@ -1,7 +1,7 @@
 // The real program and the display: a second start on a display where it runs hands over to the
 // first and touches no file, a missing display is one line and status 1 (also under a Wayland
-// setting, which never takes it off X11), and the shortcuts that another program holds are named
-// in the log.
+// setting, which never takes it off X11), the shortcuts that another program holds are named in
+// the log, and so are a synced folder without an account file and a relative synced folder.
 
 #include "platform/concurrency/ManualClock.hpp"
 #include "platform/concurrency/ManualExecutor.hpp"
@@ -188,6 +188,47 @@ TEST_F(ProgramInstanceTest, AWaylandPlatformSettingRunsOnX11) {
                                     std::chrono::seconds(10)))
             << "the panel shows on the X display";
     }
+}
+
+// Nothing in the panel says that preferences do not sync: the log says it once at start while the
+// folder has no account file, and once more each time the file goes.
+TEST_F(ProgramInstanceTest, AFolderWithoutAnAccountFileIsSaidAtStartAndWhenTheFileGoes) {
+    const fs::path synced = setup.root() / "synced";
+    const std::string notSynced = "preferences are not synced until " + synced.string() + " holds an account file";
+    fs::remove(synced / "account");
+    const auto program = setup.start();
+    ASSERT_TRUE(program->waitForHeldHotkeys(6)) << program->remainingLog();
+    EXPECT_EQ(program->linesContaining(notSynced), 1);
+
+    // With the file, another installation's switch reaches the program.
+    testing::writeAccountFile(synced, "alice\n");
+    switchOperation(false);
+    ASSERT_TRUE(program->waitForHeldHotkeys(0)) << program->remainingLog();
+    fs::remove(synced / "account");
+    ASSERT_TRUE(program->waitForLines(notSynced, 2)) << program->remainingLog();
+
+    ASSERT_EQ(::kill(program->pid(), SIGTERM), 0);
+    ASSERT_TRUE(program->process().waitForExit(std::chrono::seconds(10)));
+    program->remainingLog();
+    EXPECT_EQ(program->linesContaining("preferences are not synced"), 2);
+    EXPECT_EQ(program->linesContaining("TIDEWRIGHT_SYNC_FOLDER"), 0) << "an absolute path is used as it is";
+}
+
+// A relative TIDEWRIGHT_SYNC_FOLDER is not used, and the log names the folder used instead.
+TEST_F(ProgramInstanceTest, ARelativeSyncFolderIsSaidOnceWithTheFolderUsed) {
+    const fs::path used = setup.root() / "data" / "tidewright" / "synced";
+    setup.setEnvironment("TIDEWRIGHT_SYNC_FOLDER", "synced");
+    const auto program = setup.start();
+    ASSERT_TRUE(program->waitForHeldHotkeys(6)) << program->remainingLog();
+    ASSERT_EQ(::kill(program->pid(), SIGTERM), 0);
+    ASSERT_TRUE(program->process().waitForExit(std::chrono::seconds(10)));
+    program->remainingLog();
+    EXPECT_THAT(program->linesWith("TIDEWRIGHT_SYNC_FOLDER"),
+                ElementsAre(HasSubstr("TIDEWRIGHT_SYNC_FOLDER is not an absolute path ('synced'): the synced folder is " +
+                                      used.string() + " instead")));
+    // The folder used is the one named, and it has no account file yet.
+    EXPECT_TRUE(fs::is_directory(used));
+    EXPECT_THAT(program->linesWith("preferences are not synced"), ElementsAre(HasSubstr(used.string() + " holds")));
 }
 
 TEST_F(ProgramInstanceTest, ShortcutsAnotherProgramHoldsAreNamedOnceEachTimeTheyChange) {
