@@ -374,14 +374,21 @@ TEST_F(CommandLineTest, RunScriptWithoutADisplayEndsBeforeBuildingWithTheProgram
     const Finished program = run(QStringLiteral(TIDEWRIGHT_PROGRAM), {}, environment(), home());
     ASSERT_EQ(program.exitCode, 1);
     ASSERT_FALSE(program.err.isEmpty());
-    // An empty PATH: had the script gone on to install packages or build, it could not have.
-    QProcessEnvironment noCommands = environment();
-    noCommands.insert(u"PATH"_s, emptyPath());
-    const Finished script =
-        run(u"/bin/bash"_s, {QStringLiteral(TIDEWRIGHT_SOURCE_FOLDER "/scripts/run")}, noCommands, home());
-    EXPECT_EQ(script.exitCode, 1);
-    EXPECT_EQ(script.err, program.err);
-    EXPECT_EQ(script.out, QByteArray());
+    // An empty PATH: had the script gone on to install packages or build, it could not have. A
+    // Wayland setting runs the program on X11 all the same, so it needs the display too.
+    for (const QString& platform : {QString(), u"wayland"_s, u"wayland;xcb"_s}) {
+        SCOPED_TRACE(platform.toStdString());
+        QProcessEnvironment noCommands = environment();
+        noCommands.insert(u"PATH"_s, emptyPath());
+        if (!platform.isEmpty()) {
+            noCommands.insert(u"QT_QPA_PLATFORM"_s, platform);
+        }
+        const Finished script =
+            run(u"/bin/bash"_s, {QStringLiteral(TIDEWRIGHT_SOURCE_FOLDER "/scripts/run")}, noCommands, home());
+        EXPECT_EQ(script.exitCode, 1);
+        EXPECT_EQ(script.err, program.err);
+        EXPECT_EQ(script.out, QByteArray());
+    }
 }
 
 } // namespace
