@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +32,7 @@
 #include "platform/concurrency/ThreadPool.hpp"
 #include "platform/concurrency/WeakCall.hpp"
 #include "platform/defaults/UserDefaults.hpp"
+#include "platform/observation/Subscription.hpp"
 #include "platform/hotkeys/X11HotkeyBackend.hpp"
 #include "platform/login/AutostartLoginItem.hpp"
 #include "platform/screenreader/AtspiScreenReaderStatus.hpp"
@@ -72,6 +74,29 @@ namespace tidewright {
 
 namespace {
 
+Q_LOGGING_CATEGORY(syncLog, "app.corbelthane.tidewright.sync")
+
+// The synced folder. A variable that names no absolute path is not used, and the log says so once.
+std::filesystem::path syncFolder(const ProgramEnvironment& env) {
+    std::filesystem::path root =
+        platform::cloudFolderRoot(env.syncFolder, env.xdgVariables.dataHome, env.xdgVariables.home);
+    // Empty, the variable counts as unset, as the XDG variables do.
+    if (env.syncFolder && !env.syncFolder->empty() && !std::filesystem::path(*env.syncFolder).is_absolute()) {
+        qCWarning(syncLog, "%s is not an absolute path ('%s'): the synced folder is %s instead",
+                  std::string(platform::cloudFolderVariable).c_str(), env.syncFolder->c_str(), root.c_str());
+    }
+    return root;
+}
+
+// Without an account file nothing is synced, and the panel keeps quiet about it: the log says so
+// at start and whenever the account goes.
+void sayWhenNotSynced(const platform::CloudFolder& folder) {
+    if (!folder.identityToken()) {
+        qCWarning(syncLog, "preferences are not synced until %s holds an account file",
+                  folder.root().c_str());
+    }
+}
+
 // The platform objects that the live services refer to; released after every service.
 // The kit's shared login item writes on the pool: it goes first.
 struct InstalledLoginItem {
@@ -96,6 +121,7 @@ struct Platform {
     std::unique_ptr<platform::X11HotkeyBackend> hotkeyBackend;
     std::unique_ptr<platform::AtspiScreenReaderStatus> screenReader;
     std::unique_ptr<platform::DesktopSettings> desktopSettings;
+    platform::Subscription accountChanges;
 };
 
 // Icons come from the same data folders as the desktop entries. Called before any icon is looked
@@ -124,11 +150,14 @@ CompositionRoot::liveServices(const ProgramEnvironment& env, platform::Executor&
 
     // 1. The preference repository over the standard user defaults and the synced folder.
     p.defaults = defaults ? std::move(defaults) : standardDefaults(env, main);
-    auto preferences = PreferenceRepository::live(
-        p.defaults,
-        platform::CloudFolder::open(platform::cloudFolderRoot(env.syncFolder, env.xdgVariables.dataHome,
-                                                              env.xdgVariables.home), main),
-        main, clock);
+    const std::shared_ptr<platform::CloudFolder> synced = platform::CloudFolder::open(syncFolder(env), main);
+    sayWhenNotSynced(*synced);
+    p.accountChanges = synced->observeIdentityChanges([weak = std::weak_ptr<platform::CloudFolder>(synced)] {
+        if (const auto folder = weak.lock()) {
+            sayWhenNotSynced(*folder);
+        }
+    });
+    auto preferences = PreferenceRepository::live(p.defaults, synced, main, clock);
     services.preferences = preferences;
 
     // 2. The permission service.

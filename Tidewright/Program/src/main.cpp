@@ -18,12 +18,15 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
 Q_LOGGING_CATEGORY(shellLog, "app.corbelthane.tidewright.shell")
 
 using namespace tidewright;
+
+constexpr const char* usageLine = "Usage: tidewright [--help | --version]\n";
 
 // What --help or --version prints, whichever comes first; nothing when neither is given.
 std::optional<std::string> commandLineAnswer(int argc, char** argv) {
@@ -33,7 +36,7 @@ std::optional<std::string> commandLineAnswer(int argc, char** argv) {
             return "Tidewright " TIDEWRIGHT_VERSION "\n";
         }
         if (argument == "--help") {
-            return "Usage: tidewright [--help | --version]\n"
+            return std::string(usageLine) +
                    "\n"
                    "Moves and resizes the frontmost window on Control+Alt with Left, Right, Up, D, Down\n"
                    "or C, and opens the first windows of chosen applications maximized or centred.\n"
@@ -48,9 +51,39 @@ std::optional<std::string> commandLineAnswer(int argc, char** argv) {
     return std::nullopt;
 }
 
+// What is wrong with the command line: the first argument that is none of ours. Ours are --help,
+// --version and snapshot mode's (any --snapshot-..., --snapshot-state and --snapshot-locale with
+// the argument after them as their value). Qt's own options count as wrong too: -platform would
+// undo the choice of X11 below.
+std::optional<std::string> commandLineError(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument == "--snapshot-state" || argument == "--snapshot-locale") {
+            ++i;
+        } else if (!argument.starts_with("--snapshot-") && argument != "--help" && argument != "--version") {
+            return (argument.starts_with("-") ? "unknown option '" : "unexpected argument '") +
+                   std::string(argument) + "'";
+        }
+    }
+    return std::nullopt;
+}
+
+// The Qt platform the program runs on: X11's, whatever QT_QPA_PLATFORM names. A Wayland session's
+// "wayland" would abort Qt without its plugin, or put our windows in another world than the X11
+// layer's. The platforms that need no display stay, for tests. The first entry keeps its options;
+// the fallbacks after ';' go.
+std::string qtPlatformToUse(std::string_view named) {
+    const std::string_view first = named.substr(0, named.find(';'));
+    const std::string_view name = first.substr(0, first.find(':'));
+    if (name == "xcb" || name == "offscreen" || name == "minimal") {
+        return std::string(first);
+    }
+    return "xcb";
+}
+
 // Why Qt's X platform cannot start here; nothing when it can, or when Qt is to use another platform.
 std::optional<std::string> missingDisplay(const ProgramEnvironment& environment) {
-    if (!environment.qtPlatform.empty() && !environment.qtPlatform.starts_with("xcb")) {
+    if (!environment.qtPlatform.starts_with("xcb")) {
         return std::nullopt;
     }
     if (environment.display.empty()) {
@@ -91,14 +124,25 @@ int main(int argc, char** argv) {
         std::fputs(answer->c_str(), stdout);
         return 0;
     }
+    if (const std::optional<std::string> error = commandLineError(argc, argv)) {
+        std::fprintf(stderr, "tidewright: %s\n%sRun 'tidewright --help' for what it takes.\n", error->c_str(),
+                     usageLine);
+        return 2;
+    }
     // Our debug lines (each grab and release) stay quiet unless QT_LOGGING_RULES asks for them.
     QLoggingCategory::setFilterRules(QStringLiteral("app.corbelthane.tidewright.*.debug=false"));
     // The one read of the environment; the composition root hands each part what it needs of it.
     ProgramEnvironment environment = ProgramEnvironment::read();
+    const std::string namedPlatform = environment.qtPlatform;
+    std::string platform = qtPlatformToUse(namedPlatform);
+    environment.qtPlatform = platform;
     // Without a display Qt would abort with advice of its own; one line says what is missing.
     if (const std::optional<std::string> missing = missingDisplay(environment)) {
         std::fprintf(stderr, "Tidewright needs an X11 display: %s.\n", missing->c_str());
         return 1;
+    }
+    if (!namedPlatform.empty() && namedPlatform != environment.qtPlatform) {
+        qCInfo(shellLog, "Tidewright runs on X11: QT_QPA_PLATFORM=%s is not used", namedPlatform.c_str());
     }
     // Before anything is read or written: a second start only hands over to the first. Snapshot
     // mode draws its fixtures and touches nothing, so it runs beside the program.
@@ -116,7 +160,14 @@ int main(int argc, char** argv) {
     // The window class (WM_CLASS) that the desktop entry's StartupWMClass names, also when the
     // program is started through the `tidewright` link, whose name Qt would take instead.
     QCoreApplication::setApplicationName(QStringLiteral("Tidewright"));
-    QApplication application(argc, argv);
+    // Qt takes -platform over QT_QPA_PLATFORM, and the environment stays the session's for the
+    // programs we start (the desktop's settings application, say). Qt keeps the arguments.
+    std::string platformOption = "-platform";
+    std::vector<char*> qtArguments(argv, argv + argc);
+    qtArguments.insert(qtArguments.begin() + 1, {platformOption.data(), platform.data()});
+    qtArguments.push_back(nullptr);
+    int qtArgumentCount = argc + 2;
+    QApplication application(qtArgumentCount, qtArguments.data());
     // The version the panel's caption shows.
     QApplication::setApplicationVersion(QStringLiteral(TIDEWRIGHT_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);

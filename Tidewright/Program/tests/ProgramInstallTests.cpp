@@ -336,18 +336,59 @@ TEST_F(CommandLineTest, HelpAndVersionPrintAndEndWithoutTheDisplayOrAnyFile) {
     EXPECT_EQ(pathsUnder(path(folder.path())), before);
 }
 
+// Anything but our options is refused before the display is looked at: the usage on standard error
+// and status 2. Snapshot mode's options pass, and then only the missing display stops the program.
+TEST_F(CommandLineTest, AnArgumentNotOursPrintsTheUsageAndEndsWithStatusTwo) {
+    const QByteArray usage = "Usage: tidewright [--help | --version]\n";
+    const QByteArray noDisplay = "Tidewright needs an X11 display: DISPLAY is not set.\n";
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        QByteArray errStart;
+    };
+    const Case cases[] = {
+        {{u"--bogus"_s}, 2, "tidewright: unknown option '--bogus'\n" + usage},
+        {{u"--verison"_s}, 2, "tidewright: unknown option '--verison'\n" + usage},
+        // Qt's own options too: -platform would put the program on another platform than X11's.
+        {{u"-platform"_s, u"wayland"_s}, 2, "tidewright: unknown option '-platform'\n" + usage},
+        {{u"settings"_s}, 2, "tidewright: unexpected argument 'settings'\n" + usage},
+        {{u"--snapshot-dark"_s, u"--bogus"_s}, 2, "tidewright: unknown option '--bogus'\n" + usage},
+        // The value of --snapshot-state or --snapshot-locale is taken whatever it is; one more
+        // argument is not.
+        {{u"--snapshot-state"_s, u"conflicts"_s, u"--snapshot-locale"_s, u"-x"_s, u"--snapshot-dark"_s}, 1,
+         noDisplay},
+        {{u"--snapshot-state"_s, u"conflicts"_s, u"ready"_s}, 2, "tidewright: unexpected argument 'ready'\n" + usage},
+    };
+    const std::set<std::string> before = pathsUnder(path(folder.path()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        const Finished answer = run(QStringLiteral(TIDEWRIGHT_PROGRAM), c.arguments, environment(), home());
+        EXPECT_EQ(answer.exitCode, c.exitCode) << answer.err.toStdString();
+        EXPECT_TRUE(answer.err.startsWith(c.errStart)) << answer.err.toStdString();
+        EXPECT_EQ(answer.out, QByteArray());
+    }
+    EXPECT_EQ(pathsUnder(path(folder.path())), before);
+}
+
 TEST_F(CommandLineTest, RunScriptWithoutADisplayEndsBeforeBuildingWithTheProgramsLine) {
     const Finished program = run(QStringLiteral(TIDEWRIGHT_PROGRAM), {}, environment(), home());
     ASSERT_EQ(program.exitCode, 1);
     ASSERT_FALSE(program.err.isEmpty());
-    // An empty PATH: had the script gone on to install packages or build, it could not have.
-    QProcessEnvironment noCommands = environment();
-    noCommands.insert(u"PATH"_s, emptyPath());
-    const Finished script =
-        run(u"/bin/bash"_s, {QStringLiteral(TIDEWRIGHT_SOURCE_FOLDER "/scripts/run")}, noCommands, home());
-    EXPECT_EQ(script.exitCode, 1);
-    EXPECT_EQ(script.err, program.err);
-    EXPECT_EQ(script.out, QByteArray());
+    // An empty PATH: had the script gone on to install packages or build, it could not have. A
+    // Wayland setting runs the program on X11 all the same, so it needs the display too.
+    for (const QString& platform : {QString(), u"wayland"_s, u"wayland;xcb"_s}) {
+        SCOPED_TRACE(platform.toStdString());
+        QProcessEnvironment noCommands = environment();
+        noCommands.insert(u"PATH"_s, emptyPath());
+        if (!platform.isEmpty()) {
+            noCommands.insert(u"QT_QPA_PLATFORM"_s, platform);
+        }
+        const Finished script =
+            run(u"/bin/bash"_s, {QStringLiteral(TIDEWRIGHT_SOURCE_FOLDER "/scripts/run")}, noCommands, home());
+        EXPECT_EQ(script.exitCode, 1);
+        EXPECT_EQ(script.err, program.err);
+        EXPECT_EQ(script.out, QByteArray());
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The real program and the display: a second start on a display where it runs hands over to the
-// first and touches no file, a missing display is one line and status 1, and the shortcuts that
-// another program holds are named in the log.
+// first and touches no file, a missing display is one line and status 1 (also under a Wayland
+// setting, which never takes it off X11), the shortcuts that another program holds are named in
+// the log, and so are a synced folder without an account file and a relative synced folder.
 
 #include "platform/concurrency/ManualClock.hpp"
 #include "platform/concurrency/ManualExecutor.hpp"
@@ -140,6 +141,10 @@ TEST(ProgramDisplayTest, WithoutAnX11DisplayOneLineAndStatusOne) {
         {"DISPLAY empty", {"QT_QPA_PLATFORM"}, {{"DISPLAY", ""}}, "Tidewright needs an X11 display: DISPLAY is not set."},
         {"no server there, Qt's platform by default", {"QT_QPA_PLATFORM"}, {{"DISPLAY", none}}, cannotOpen},
         {"no server there, Qt's platform named", {}, {{"DISPLAY", none}, {"QT_QPA_PLATFORM", "xcb"}}, cannotOpen},
+        // A Wayland session's setting does not take the program off X11.
+        {"Wayland named, DISPLAY unset", {"DISPLAY"}, {{"QT_QPA_PLATFORM", "wayland"}},
+         "Tidewright needs an X11 display: DISPLAY is not set."},
+        {"Wayland first, no server there", {}, {{"DISPLAY", none}, {"QT_QPA_PLATFORM", "wayland;xcb"}}, cannotOpen},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,6 +171,64 @@ TEST(ProgramDisplayTest, WithoutAnX11DisplayOneLineAndStatusOne) {
         EXPECT_FALSE(program.readLine(std::chrono::milliseconds(200))) << "one line only";
         EXPECT_TRUE(fs::is_empty(home.path().toStdString())) << "nothing written";
     }
+}
+
+// A Wayland setting (under XWayland) neither aborts Qt nor splits the program: its windows open on
+// the X display its hot keys and window moves use.
+TEST_F(ProgramInstanceTest, AWaylandPlatformSettingRunsOnX11) {
+    for (const std::string named : {"wayland", "wayland;xcb"}) {
+        SCOPED_TRACE(named);
+        setup.setEnvironment("QT_QPA_PLATFORM", named);
+        const auto program = setup.start();
+        ASSERT_TRUE(program->waitForHeldHotkeys(6)) << program->remainingLog();
+        EXPECT_TRUE(program->waitForLine("QT_QPA_PLATFORM=" + named + " is not used")) << program->remainingLog();
+        const auto second = setup.start();
+        ASSERT_TRUE(second->process().waitForExit(std::chrono::seconds(10)));
+        EXPECT_TRUE(world.waitUntil([&] { return !world.viewableWindowsOf(program->pid()).empty(); },
+                                    std::chrono::seconds(10)))
+            << "the panel shows on the X display";
+    }
+}
+
+// Nothing in the panel says that preferences do not sync: the log says it once at start while the
+// folder has no account file, and once more each time the file goes.
+TEST_F(ProgramInstanceTest, AFolderWithoutAnAccountFileIsSaidAtStartAndWhenTheFileGoes) {
+    const fs::path synced = setup.root() / "synced";
+    const std::string notSynced = "preferences are not synced until " + synced.string() + " holds an account file";
+    fs::remove(synced / "account");
+    const auto program = setup.start();
+    ASSERT_TRUE(program->waitForHeldHotkeys(6)) << program->remainingLog();
+    EXPECT_EQ(program->linesContaining(notSynced), 1);
+
+    // With the file, another installation's switch reaches the program.
+    testing::writeAccountFile(synced, "alice\n");
+    switchOperation(false);
+    ASSERT_TRUE(program->waitForHeldHotkeys(0)) << program->remainingLog();
+    fs::remove(synced / "account");
+    ASSERT_TRUE(program->waitForLines(notSynced, 2)) << program->remainingLog();
+
+    ASSERT_EQ(::kill(program->pid(), SIGTERM), 0);
+    ASSERT_TRUE(program->process().waitForExit(std::chrono::seconds(10)));
+    program->remainingLog();
+    EXPECT_EQ(program->linesContaining("preferences are not synced"), 2);
+    EXPECT_EQ(program->linesContaining("TIDEWRIGHT_SYNC_FOLDER"), 0) << "an absolute path is used as it is";
+}
+
+// A relative TIDEWRIGHT_SYNC_FOLDER is not used, and the log names the folder used instead.
+TEST_F(ProgramInstanceTest, ARelativeSyncFolderIsSaidOnceWithTheFolderUsed) {
+    const fs::path used = setup.root() / "data" / "tidewright" / "synced";
+    setup.setEnvironment("TIDEWRIGHT_SYNC_FOLDER", "synced");
+    const auto program = setup.start();
+    ASSERT_TRUE(program->waitForHeldHotkeys(6)) << program->remainingLog();
+    ASSERT_EQ(::kill(program->pid(), SIGTERM), 0);
+    ASSERT_TRUE(program->process().waitForExit(std::chrono::seconds(10)));
+    program->remainingLog();
+    EXPECT_THAT(program->linesWith("TIDEWRIGHT_SYNC_FOLDER"),
+                ElementsAre(HasSubstr("TIDEWRIGHT_SYNC_FOLDER is not an absolute path ('synced'): the synced folder is " +
+                                      used.string() + " instead")));
+    // The folder used is the one named, and it has no account file yet.
+    EXPECT_TRUE(fs::is_directory(used));
+    EXPECT_THAT(program->linesWith("preferences are not synced"), ElementsAre(HasSubstr(used.string() + " holds")));
 }
 
 TEST_F(ProgramInstanceTest, ShortcutsAnotherProgramHoldsAreNamedOnceEachTimeTheyChange) {

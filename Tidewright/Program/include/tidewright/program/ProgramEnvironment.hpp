@@ -17,7 +17,8 @@ namespace tidewright {
 struct ProgramEnvironment {
     // DISPLAY; empty when unset (the X11 stand-ins then read it as the default display).
     std::string display;
-    // QT_QPA_PLATFORM: the platform Qt is told to use; empty for Qt's own choice.
+    // QT_QPA_PLATFORM as the session sets it, empty when unset; main() puts the platform the
+    // program runs on in its place.
     std::string qtPlatform;
     platform::xdg::BaseDirectoryVariables xdgVariables;
     platform::xdg::BaseDirectories xdg;
