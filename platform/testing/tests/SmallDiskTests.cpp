@@ -41,7 +41,8 @@ TEST(SmallDiskProbe, DISABLED_OnTheDisk) {
     }
     disk.fill();
     // The failure quotes GoogleTest's skip marker, as a failure may: it is still a failure.
-    EXPECT_EQ(std::getenv(failVariable), nullptr) << "failed on the small disk as asked, not \"[  SKIPPED ]\"";
+    EXPECT_EQ(std::getenv(failVariable), nullptr)
+        << "failed on the small disk as asked, not \"[  SKIPPED ]\"";
 }
 
 struct ProbeRun {
@@ -49,7 +50,8 @@ struct ProbeRun {
     std::string output;
 };
 
-ProbeRun runCommand(const std::vector<std::string>& arguments, std::map<std::string, std::string> environment = {}) {
+ProbeRun runCommand(const std::vector<std::string>& arguments,
+                    std::map<std::string, std::string> environment = {}) {
     ChildProcess::Options options;
     options.environment = std::move(environment);
     options.pipeStdout = true;
@@ -101,8 +103,8 @@ TEST(SmallDiskTest, WithoutTheRightToMountTheTestIsSkippedSayingWhatWasRefused) 
         GTEST_SKIP() << "needs capsh to take the right to mount away";
     }
     // A container may hold the right to mount but not the right to give up rights.
-    const ProbeRun dropping = runCommand({"/bin/sh", "-c", std::string("exec 2>&1; exec ") + capsh +
-                                                               " --drop=cap_sys_admin -- -c 'exit 0'"});
+    const ProbeRun dropping = runCommand(
+        {"/bin/sh", "-c", std::string("exec 2>&1; exec ") + capsh + " --drop=cap_sys_admin -- -c 'exit 0'"});
     if (dropping.status != 0) {
         GTEST_SKIP() << "capsh cannot take the right to mount away here:\n" << dropping.output;
     }
@@ -115,9 +117,9 @@ TEST(SmallDiskTest, WhereMountsAreRefusedTheTestIsSkippedSayingWhatWasRefused) {
     const std::optional<std::string> refusal = SmallDisk::refusal();
     const char* asanOptions = std::getenv("ASAN_OPTIONS");
     // AddressSanitizer wants to be the first library loaded; the preloaded one comes before it.
-    const ProbeRun run = runProbe({}, {{"LD_PRELOAD", refuseMount},
-                                       {"ASAN_OPTIONS", std::string(asanOptions ? asanOptions : "") +
-                                                            ":verify_asan_link_order=0"}});
+    const ProbeRun run = runProbe(
+        {}, {{"LD_PRELOAD", refuseMount},
+             {"ASAN_OPTIONS", std::string(asanOptions ? asanOptions : "") + ":verify_asan_link_order=0"}});
     expectSkippedSaying(run, refusal.value_or("cannot make the mounts private: Permission denied"));
 }
 
