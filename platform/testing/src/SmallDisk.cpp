@@ -105,6 +105,20 @@ std::optional<ProbeFailure> probeSmallDisk(const std::filesystem::path& folder, 
     return std::nullopt;
 }
 
+// A child's wait status, as a reader wants it.
+std::string howItEnded(const std::optional<int>& status) {
+    if (!status) {
+        return "did not end";
+    }
+    if (WIFEXITED(*status)) {
+        return "exit status " + std::to_string(WEXITSTATUS(*status));
+    }
+    if (WIFSIGNALED(*status)) {
+        return "killed by signal " + std::to_string(WTERMSIG(*status));
+    }
+    return "wait status " + std::to_string(*status);
+}
+
 // What the probe says of this machine: an empty refusal where it gives a small disk.
 struct Probed {
     std::string refusal;
@@ -201,9 +215,7 @@ SmallDisk SmallDisk::forCurrentTest(std::size_t bytes) {
     if (status && WIFEXITED(*status) && WEXITSTATUS(*status) == skippedExitCode) {
         disk.reason_ = "skipped on the small disk:\n" + output;
     } else if (status != 0 || output.find("[       OK ]") == std::string::npos) {
-        ADD_FAILURE() << "on the small disk (exit status "
-                      << (status ? std::to_string(*status) : std::string("none")) << "):\n"
-                      << output;
+        ADD_FAILURE() << "on the small disk (" << howItEnded(status) << "):\n" << output;
     }
     return disk;
 }
