@@ -36,17 +36,52 @@ target_compile_definitions(tidewright_qt_defaults INTERFACE
   QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_FOREACH
   QT_NO_URL_CAST_FROM_STRING QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 
-# tidewright_test(<name> SOURCES ... [LIBS ...] [LABELS ...])
+# The exit status by which a test executable says that the cases it ran skipped and none failed
+# (platform/testing/main/TestMain.cpp).
+set(TIDEWRIGHT_TEST_SKIPPED_EXIT_CODE 77)
+
+# tidewright_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [APART <variable>])
 # One GoogleTest executable per module, its cases registered with CTest one by one. Discovery runs
-# at test time so that building never starts a test binary (nor an X server).
+# at test time so that building never starts a test binary (nor an X server). A case counts as
+# skipped by its exit status alone: GoogleTest's discovery gives every case a skip pattern that
+# CTest lets win over a failure, so a failing case that printed GoogleTest's skip marker (in an
+# expectation's text, in a child's output it quotes) would read as skipped; the registration drops it.
+# APART: the cases are left out of this build's tests; <variable> is set to the CTest file that
+# registers them, for a check that runs them under a CTest of its own.
+set(TIDEWRIGHT_TEST_REGISTRATION ${CMAKE_CURRENT_LIST_DIR}/TidewrightTestRegistration.cmake)
 function(tidewright_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "APART" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main tidewright_defaults)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock PlatformTestingMain tidewright_defaults)
   tidewright_sanitizer_suppressions(${name})
-  set(props)
+  set(props SKIP_RETURN_CODE ${TIDEWRIGHT_TEST_SKIPPED_EXIT_CODE})
   if(ARG_LABELS)
-    set(props PROPERTIES LABELS "${ARG_LABELS}")
+    list(APPEND props LABELS "${ARG_LABELS}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 30 ${props})
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/${name}")
+  set(executable "$<TARGET_FILE:${name}>")
+  file(GENERATE OUTPUT "${base}_include.cmake" CONTENT
+"if(EXISTS \"${executable}\")
+  if(NOT EXISTS \"${base}_tests.cmake\" OR
+     NOT \"${base}_tests.cmake\" IS_NEWER_THAN \"${executable}\" OR
+     NOT \"${base}_tests.cmake\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")
+    include([==[${TIDEWRIGHT_TEST_REGISTRATION}]==])
+    tidewright_register_cases(
+      DISCOVERY [==[${_GOOGLETEST_DISCOVER_TESTS_SCRIPT}]==]
+      EXECUTABLE [==[${executable}]==]
+      WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==]
+      PROPERTIES [==[${props}]==]
+      LIST [==[${name}_TESTS]==]
+      FILE [==[${base}_tests.cmake]==])
+  endif()
+  include(\"${base}_tests.cmake\")
+else()
+  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)
+endif()
+")
+  if(ARG_APART)
+    set(${ARG_APART} "${base}_include.cmake" PARENT_SCOPE)
+  else()
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
+  endif()
 endfunction()

@@ -2,6 +2,7 @@
 
 #include "corbel/ui/CorbelFont.hpp"
 #include "corbel/ui/testing/KitTestApplication.hpp"
+#include "platform/testing/TestExit.hpp"
 
 #include <QApplication>
 #include <QLocale>
@@ -22,5 +23,6 @@ int main(int argc, char** argv) {
         return EXIT_FAILURE;
     }
     corbel::testing::applyKitAppearance(corbel::ColorScheme::light);
-    return RUN_ALL_TESTS();
+    // A skip is told by the exit status, as every test executable tells it.
+    return platform::testing::runAllTests();
 }

@@ -26,7 +26,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -64,6 +63,10 @@ CompositionRoot::CompositionRoot(platform::MainExecutor& main, ProgramEnvironmen
                          }
                      });
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &anchor_, [this] {
+        // The loop runs on while the root drains: no looks or icon set up on the way out.
+        if (looksWait_) {
+            looksWait_->end();
+        }
         delegate_.applicationWillTerminate();
         // A check waiting on a site that does not answer would hold up the exit.
         if (checker_) {
@@ -77,12 +80,17 @@ CompositionRoot::CompositionRoot(platform::MainExecutor& main, ProgramEnvironmen
     qApp->installEventFilter(&settingsCommand_);
     // "Launching finished" is the first turn of the loop: a quit asked before the loop runs
     // would be lost.
-    QTimer::singleShot(0, &anchor_, [this] { delegate_.applicationDidFinishLaunching(); });
+    QTimer::singleShot(0, &anchor_, [this] {
+        delegate_.applicationDidFinishLaunching();
+        if (looksWait_ && delegate_.model()) {
+            looksWait_->follow(delegate_.model());
+        }
+    });
     if (const auto& model = delegate_.model()) {
         conflicts_ = model->observeDecision([this](const AppDecision&) { warnOfConflicts(); });
     }
     showStatusItem();
-    showLooksOnceKeysSettle();
+    waitForKeysBeforeLooks();
 }
 
 CompositionRoot::~CompositionRoot() {
@@ -151,56 +159,23 @@ void CompositionRoot::showStatusItem() {
     }
 }
 
-namespace {
-
-// Whether the hot keys are held, or the start settled without them: every key it wants is grabbed
-// or refused, or it wants none for good (off, no preferences, no permission).
-bool keysSettled(const AppDecision& decision) {
-    switch (decision.state.kind()) {
-    case FunctioningState::Case::running:
-        return std::all_of(decision.desiredShortcuts.begin(), decision.desiredShortcuts.end(),
-                           [&](FixedShortcut shortcut) {
-                               return decision.usableShortcuts.contains(shortcut) ||
-                                      decision.conflictingShortcuts.contains(shortcut);
-                           });
-    case FunctioningState::Case::needsPermissions:
-        return decision.state.permissions()->refused();
-    case FunctioningState::Case::off:
-    case FunctioningState::Case::needsPreferences:
-        break;
-    }
-    return true;
-}
-
-} // namespace
-
 // Setting up the desktop's looks costs tens of milliseconds (more where GIO looks for a session
 // bus), and drawing the tray icon several, so both wait until the keys are held; what follows the
-// looks draws with none until then. A start that never settles gets them after a while all the same.
-void CompositionRoot::showLooksOnceKeysSettle() {
-    const std::shared_ptr<TidewrightAppModel>& model = delegate_.model();
+// looks draws with none until then.
+void CompositionRoot::waitForKeysBeforeLooks() {
     if (!desktopAppearance_) {
         return;
     }
-    const auto connectLooks = [this] {
-        looksSettled_ = {};
-        looksFallback_.stop();
+    looksWait_.emplace(clock_, main_, std::chrono::seconds(2), [this](LooksWait::Cause cause) {
+        if (cause == LooksWait::Cause::keysSettled) {
+            qCDebug(shellLog, "the looks and the tray icon set up: the hot keys settled");
+        } else {
+            qCDebug(shellLog, "the looks and the tray icon set up: the hot keys did not settle in 2 s");
+        }
         desktopAppearance_->connect();
         // After the looks, so that the icon is drawn once, in the desktop's style.
         if (statusItem_) {
             statusItem_->show();
-        }
-    };
-    looksFallback_.setSingleShot(true);
-    QObject::connect(&looksFallback_, &QTimer::timeout, &anchor_, connectLooks);
-    looksFallback_.start(std::chrono::seconds(2));
-    if (!model) {
-        return;
-    }
-    looksSettled_ = model->observeDecision([this, connectLooks](const AppDecision& decision) {
-        if (keysSettled(decision)) {
-            // Not inside the model's notification: the subscription ends in there.
-            QTimer::singleShot(0, &anchor_, connectLooks);
         }
     });
 }

@@ -107,6 +107,9 @@ TEST_F(TrayTest, AnXEmbedTrayEmbedsTheIconAndAClickOnItOpensThePanelAboveIt) {
     ASSERT_TRUE(icon) << program->remainingLog();
     EXPECT_TRUE(topLevelWindows().empty()) << "no panel before a click";
     EXPECT_EQ(program->linesContaining("no system tray"), 0);
+    // The icon came once the keys were held, not when the wait for them ran out.
+    ASSERT_TRUE(program->waitForLine("the looks and the tray icon set up")) << program->remainingLog();
+    EXPECT_EQ(program->linesContaining("set up: the hot keys settled"), 1) << program->remainingLog();
 
     const platform::x11::PixelRect at = world.clientGeometry(*icon);
     xdotool("mousemove " + std::to_string(at.x + at.width / 2) + " " + std::to_string(at.y + at.height / 2) +

@@ -1,6 +1,6 @@
 #include "platform/testing/SmallDisk.hpp"
 
-#include "platform/testing/ChildProcess.hpp"
+#include "platform/testing/CurrentTestInChild.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,16 +24,6 @@ namespace {
 // Set in the child: the folder to mount the tmpfs on.
 constexpr const char* folderVariable = "TIDEWRIGHT_SMALL_DISK";
 constexpr const char* unshare = "/usr/bin/unshare";
-
-std::string currentTestName() {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    return std::string(test->test_suite_name()) + "." + test->name();
-}
-
-std::string selfExecutable() {
-    std::error_code error;
-    return std::filesystem::read_symlink("/proc/self/exe", error).string();
-}
 
 // A container's root, say, may be denied mount namespaces or mounts: then this machine cannot give
 // the test a small disk, which says nothing of the code under test.
@@ -104,7 +94,53 @@ std::optional<ProbeFailure> probeSmallDisk(const std::filesystem::path& folder, 
     return std::nullopt;
 }
 
+// What the probe says of this machine: an empty refusal where it gives a small disk.
+struct Probed {
+    std::string refusal;
+    bool troubled = false; // trouble other than a refusal, added to the test's failures
+};
+
+// Probes on a folder of its own, which it removes; folder, when given, is set to a fresh one.
+Probed probeMachine(std::size_t bytes, std::filesystem::path* folder) {
+    if (::geteuid() != 0) {
+        return {"a private tmpfs needs root"};
+    }
+    if (::access(unshare, X_OK) != 0) {
+        return {std::string(unshare) + " is missing"};
+    }
+    char folderTemplate[] = "/tmp/tidewright-small-disk-XXXXXX";
+    if (::mkdtemp(folderTemplate) == nullptr) {
+        ADD_FAILURE() << "cannot make a folder for the small disk: " << std::strerror(errno);
+        return {{}, true};
+    }
+    const std::filesystem::path made = folderTemplate;
+    const std::optional<ProbeFailure> probe = probeSmallDisk(made, tmpfsOptions(bytes));
+    if (probe || !folder) {
+        std::error_code ignored;
+        std::filesystem::remove_all(made, ignored);
+    } else {
+        *folder = made;
+    }
+    if (!probe) {
+        return {};
+    }
+    const std::string what = "cannot " + probe->step + ": " + std::strerror(probe->error);
+    if (refused(probe->error)) {
+        return {"this machine refuses a small disk: " + what};
+    }
+    ADD_FAILURE() << what;
+    return {{}, true};
+}
+
 } // namespace
+
+std::optional<std::string> SmallDisk::refusal() {
+    Probed probed = probeMachine(4096, nullptr);
+    if (probed.refusal.empty()) {
+        return std::nullopt;
+    }
+    return std::move(probed.refusal);
+}
 
 SmallDisk SmallDisk::forCurrentTest(std::size_t bytes) {
     SmallDisk disk;
@@ -124,59 +160,20 @@ SmallDisk SmallDisk::forCurrentTest(std::size_t bytes) {
         disk.here_ = true;
         return disk;
     }
-    if (::geteuid() != 0) {
-        disk.reason_ = "a private tmpfs needs root";
-        return disk;
-    }
-    if (::access(unshare, X_OK) != 0) {
-        disk.reason_ = std::string(unshare) + " is missing";
-        return disk;
-    }
-    char folderTemplate[] = "/tmp/tidewright-small-disk-XXXXXX";
-    if (::mkdtemp(folderTemplate) == nullptr) {
-        ADD_FAILURE() << "cannot make a folder for the small disk: " << std::strerror(errno);
-        return disk;
-    }
-    disk.folder_ = folderTemplate;
-
-    if (const std::optional<ProbeFailure> probe = probeSmallDisk(disk.folder_, tmpfsOptions(bytes))) {
-        const std::string what = "cannot " + probe->step + ": " + std::strerror(probe->error);
-        std::error_code ignored;
-        std::filesystem::remove_all(disk.folder_, ignored);
-        if (refused(probe->error)) {
-            disk.reason_ = "this machine refuses a small disk: " + what;
-        } else {
-            ADD_FAILURE() << what;
-        }
+    Probed probed = probeMachine(bytes, &disk.folder_);
+    if (probed.troubled || !probed.refusal.empty()) {
+        disk.reason_ = std::move(probed.refusal);
         return disk;
     }
 
-    std::string output;
-    std::optional<int> status;
-    try {
-        ChildProcess::Options options;
-        options.environment[folderVariable] = disk.folder_.string();
-        options.pipeStdout = true;
-        ChildProcess child({unshare, "--mount", "--propagation", "private", selfExecutable(),
-                            "--gtest_filter=" + currentTestName(), "--gtest_also_run_disabled_tests",
-                            "--gtest_color=no"},
-                           options);
-        while (const std::optional<std::string> line = child.readLine(std::chrono::minutes(2))) {
-            output += *line + "\n";
-        }
-        status = child.waitForExit(std::chrono::seconds(30));
-    } catch (const std::exception& error) {
-        ADD_FAILURE() << "cannot run the test on a small disk: " << error.what();
-    }
+    ChildProcess::Options options;
+    options.environment[folderVariable] = disk.folder_.string();
+    const CurrentTestRun run =
+        runCurrentTestInChild({unshare, "--mount", "--propagation", "private"}, options, "on the small disk");
     std::error_code ignored;
     std::filesystem::remove_all(disk.folder_, ignored);
-
-    if (output.find("[  SKIPPED ]") != std::string::npos && status == 0) {
-        disk.reason_ = "skipped on the small disk:\n" + output;
-    } else if (status != 0 || output.find("[       OK ]") == std::string::npos) {
-        ADD_FAILURE() << "on the small disk (exit status "
-                      << (status ? std::to_string(*status) : std::string("none")) << "):\n"
-                      << output;
+    if (run.skipped) {
+        disk.reason_ = "skipped on the small disk:\n" + run.output;
     }
     return disk;
 }

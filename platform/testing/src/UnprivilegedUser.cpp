@@ -1,6 +1,6 @@
 #include "platform/testing/UnprivilegedUser.hpp"
 
-#include "platform/testing/ChildProcess.hpp"
+#include "platform/testing/CurrentTestInChild.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +25,6 @@ namespace {
 constexpr const char* childVariable = "TIDEWRIGHT_UNPRIVILEGED_CHILD";
 constexpr const char* setpriv = "/usr/bin/setpriv";
 constexpr const char* userName = "nobody";
-
-std::string currentTestName() {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    return std::string(test->test_suite_name()) + "." + test->name();
-}
 
 // Whether the user can run the executable at all (a build folder under root's home cannot be):
 // asked in a forked probe that takes the user's identity, as the child will. The errno of the
@@ -95,39 +90,21 @@ UnprivilegedUser UnprivilegedUser::forCurrentTest() {
         user.reason_ = std::string(setpriv) + " is missing";
         return user;
     }
-    std::error_code ignored;
-    const std::string executable = std::filesystem::read_symlink("/proc/self/exe", ignored).string();
+    const std::string executable = selfExecutable();
     if (const int error = probeExecutable(executable, uid, gid); error != 0) {
         user.reason_ = std::string("the user \"") + userName + "\" cannot run " + executable + ": " +
                        std::strerror(error);
         return user;
     }
 
-    std::string output;
-    std::optional<int> status;
-    try {
-        ChildProcess::Options options;
-        options.environment[childVariable] = "1";
-        options.pipeStdout = true;
-        ChildProcess child({setpriv, "--reuid=" + std::to_string(uid), "--regid=" + std::to_string(gid),
-                            "--clear-groups", "--no-new-privs", "--", executable,
-                            "--gtest_filter=" + currentTestName(), "--gtest_also_run_disabled_tests",
-                            "--gtest_color=no"},
-                           options);
-        while (const std::optional<std::string> line = child.readLine(std::chrono::minutes(2))) {
-            output += *line + "\n";
-        }
-        status = child.waitForExit(std::chrono::seconds(30));
-    } catch (const std::exception& error) {
-        ADD_FAILURE() << "cannot run the test as \"" << userName << "\": " << error.what();
-        return user;
-    }
-    if (output.find("[  SKIPPED ]") != std::string::npos && status == 0) {
-        user.reason_ = std::string("skipped as \"") + userName + "\":\n" + output;
-    } else if (status != 0 || output.find("[       OK ]") == std::string::npos) {
-        ADD_FAILURE() << "as \"" << userName << "\" (exit status "
-                      << (status ? std::to_string(*status) : std::string("none")) << "):\n"
-                      << output;
+    ChildProcess::Options options;
+    options.environment[childVariable] = "1";
+    const CurrentTestRun run = runCurrentTestInChild(
+        {setpriv, "--reuid=" + std::to_string(uid), "--regid=" + std::to_string(gid), "--clear-groups",
+         "--no-new-privs", "--"},
+        options, std::string("as \"") + userName + "\"");
+    if (run.skipped) {
+        user.reason_ = std::string("skipped as \"") + userName + "\":\n" + run.output;
     }
     return user;
 }

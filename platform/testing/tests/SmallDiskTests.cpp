@@ -1,20 +1,22 @@
 // The small disk as the full-disk tests meet it: run where the machine may mount, skipped with the
-// refusal named where it may not (a container's root without CAP_SYS_ADMIN, made here with capsh),
-// and a failure on the disk still a failure. Each case runs this executable's own disabled test in
-// a child, as a developer's or CI's ctest would.
+// refusal named where it may not (a container's root without CAP_SYS_ADMIN, made here with capsh, or
+// one whose security profile refuses mounts, made with a preloaded mount()), and a failure on the
+// disk still a failure. Each case runs this executable's own disabled test in a child, as a
+// developer's or CI's ctest would.
 
 #include "platform/testing/ChildProcess.hpp"
 #include "platform/testing/SmallDisk.hpp"
+#include "platform/testing/TestExit.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -25,7 +27,8 @@ namespace {
 
 constexpr const char* capsh = "/sbin/capsh";
 constexpr const char* failVariable = "TIDEWRIGHT_SMALL_DISK_TEST_FAILS";
-constexpr int capSysAdmin = 21;
+// A library that makes every mount() of the process it is preloaded into fail with EACCES.
+constexpr const char* refuseMount = TIDEWRIGHT_REFUSE_MOUNT;
 
 // Runs only as the cases below ask: a save that fills the small disk, failing on request.
 TEST(SmallDiskProbe, DISABLED_OnTheDisk) {
@@ -37,14 +40,34 @@ TEST(SmallDiskProbe, DISABLED_OnTheDisk) {
         return;
     }
     disk.fill();
-    EXPECT_EQ(std::getenv(failVariable), nullptr) << "failed on the small disk as asked";
+    // The failure quotes GoogleTest's skip marker, as a failure may: it is still a failure.
+    EXPECT_EQ(std::getenv(failVariable), nullptr)
+        << "failed on the small disk as asked, not \"[  SKIPPED ]\"";
 }
 
 struct ProbeRun {
-    std::optional<int> status;
+    std::optional<int> status; // the exit status, when it exited
     std::string output;
 };
 
+ProbeRun runCommand(const std::vector<std::string>& arguments,
+                    std::map<std::string, std::string> environment = {}) {
+    ChildProcess::Options options;
+    options.environment = std::move(environment);
+    options.pipeStdout = true;
+    ChildProcess child(arguments, options);
+    ProbeRun run;
+    while (const std::optional<std::string> line = child.readLine(std::chrono::minutes(2))) {
+        run.output += *line + "\n";
+    }
+    const std::optional<int> status = child.waitForExit(std::chrono::seconds(30));
+    if (status && WIFEXITED(*status)) {
+        run.status = WEXITSTATUS(*status);
+    }
+    return run;
+}
+
+// The probe, under the command of `prefix` (capsh) if any.
 ProbeRun runProbe(std::vector<std::string> prefix, std::map<std::string, std::string> environment = {}) {
     std::error_code error;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
@@ -61,53 +84,56 @@ ProbeRun runProbe(std::vector<std::string> prefix, std::map<std::string, std::st
         }
         arguments.insert(arguments.end(), {"--", "-c", command});
     }
-    ChildProcess::Options options;
-    options.environment = std::move(environment);
-    options.pipeStdout = true;
-    ChildProcess child(arguments, options);
-    ProbeRun run;
-    while (const std::optional<std::string> line = child.readLine(std::chrono::minutes(2))) {
-        run.output += *line + "\n";
-    }
-    run.status = child.waitForExit(std::chrono::seconds(30));
-    return run;
+    return runCommand(arguments, std::move(environment));
 }
 
-bool hasEffectiveCapability(int capability) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("CapEff:", 0) == 0) {
-            return (std::stoull(line.substr(7), nullptr, 16) >> capability) & 1;
-        }
-    }
-    return false;
+// The probe, skipped by this machine's refusal: it exits as a skip does and names the refusal.
+void expectSkippedSaying(const ProbeRun& run, const std::string& refusal) {
+    EXPECT_EQ(run.status, skippedExitCode) << run.output;
+    EXPECT_NE(run.output.find(refusal), std::string::npos) << "not said: " << refusal << "\n" << run.output;
 }
 
-TEST(SmallDiskTest, AContainerThatMayNotMountSkipsTheTestAndSaysWhatWasRefused) {
-    if (::geteuid() != 0 || ::access(capsh, X_OK) != 0) {
-        GTEST_SKIP() << "needs root and capsh to drop the right to mount";
+TEST(SmallDiskTest, WithoutTheRightToMountTheTestIsSkippedSayingWhatWasRefused) {
+    // Where this process may not mount already, the probe meets that as it is.
+    if (const std::optional<std::string> refusal = SmallDisk::refusal()) {
+        expectSkippedSaying(runProbe({}), *refusal);
+        return;
     }
-    const ProbeRun run = runProbe({capsh, "--drop=cap_sys_admin"});
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("[  SKIPPED ]"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("cannot make a private mount namespace: Operation not permitted"), std::string::npos)
-        << run.output;
+    if (::access(capsh, X_OK) != 0) {
+        GTEST_SKIP() << "needs capsh to take the right to mount away";
+    }
+    // A container may hold the right to mount but not the right to give up rights.
+    const ProbeRun dropping = runCommand(
+        {"/bin/sh", "-c", std::string("exec 2>&1; exec ") + capsh + " --drop=cap_sys_admin -- -c 'exit 0'"});
+    if (dropping.status != 0) {
+        GTEST_SKIP() << "capsh cannot take the right to mount away here:\n" << dropping.output;
+    }
+    expectSkippedSaying(runProbe({capsh, "--drop=cap_sys_admin"}),
+                        "cannot make a private mount namespace: Operation not permitted");
+}
+
+// As in a container whose security profile refuses mounts although it holds the right to mount.
+TEST(SmallDiskTest, WhereMountsAreRefusedTheTestIsSkippedSayingWhatWasRefused) {
+    const std::optional<std::string> refusal = SmallDisk::refusal();
+    const char* asanOptions = std::getenv("ASAN_OPTIONS");
+    // AddressSanitizer wants to be the first library loaded; the preloaded one comes before it.
+    const ProbeRun run = runProbe(
+        {}, {{"LD_PRELOAD", refuseMount},
+             {"ASAN_OPTIONS", std::string(asanOptions ? asanOptions : "") + ":verify_asan_link_order=0"}});
+    expectSkippedSaying(run, refusal.value_or("cannot make the mounts private: Permission denied"));
 }
 
 TEST(SmallDiskTest, WhereItMayMountTheTestRunsOnTheDiskAndItsFailureStaysAFailure) {
-    if (::geteuid() != 0 || !hasEffectiveCapability(capSysAdmin)) {
-        GTEST_SKIP() << "needs root with the right to mount";
+    if (const std::optional<std::string> refusal = SmallDisk::refusal()) {
+        GTEST_SKIP() << *refusal;
     }
     const ProbeRun passing = runProbe({});
     EXPECT_EQ(passing.status, 0) << passing.output;
     EXPECT_NE(passing.output.find("[       OK ]"), std::string::npos) << passing.output;
-    EXPECT_EQ(passing.output.find("[  SKIPPED ]"), std::string::npos) << passing.output;
 
     const ProbeRun failing = runProbe({}, {{failVariable, "1"}});
-    EXPECT_NE(failing.status, 0) << failing.output;
+    EXPECT_EQ(failing.status, 1) << failing.output;
     EXPECT_NE(failing.output.find("failed on the small disk as asked"), std::string::npos) << failing.output;
-    EXPECT_EQ(failing.output.find("[  SKIPPED ]"), std::string::npos) << failing.output;
 }
 
 } // namespace

@@ -8,11 +8,11 @@
 // Main thread only, destruction too.
 
 #include <QObject>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "platform/application/TerminationRequests.hpp"
@@ -25,6 +25,7 @@
 #include "tidewright/app/TidewrightAppModel.hpp"
 #include "tidewright/app/TidewrightWindowPresenting.hpp"
 #include "tidewright/core/AppPolicy.hpp"
+#include "tidewright/program/LooksWait.hpp"
 #include "tidewright/program/ProgramEnvironment.hpp"
 #include "tidewright/program/TidewrightDelegate.hpp"
 
@@ -98,7 +99,7 @@ private:
     TidewrightDelegate::Environment delegateEnvironment();
     corbel::UpdateNotifier* updateChecker();
     void showStatusItem();
-    void showLooksOnceKeysSettle();
+    void waitForKeysBeforeLooks();
     void warnOfConflicts();
 
     platform::MainExecutor& main_;
@@ -121,8 +122,8 @@ private:
     TidewrightDelegate delegate_;
     std::pair<ShortcutSet, bool> warnedConflicts_;
     platform::Subscription conflicts_;
-    platform::Subscription looksSettled_;
-    QTimer looksFallback_;
+    // Holds the desktop's looks and the tray icon back until the hot keys settle; ended by a quit.
+    std::optional<LooksWait> looksWait_;
     // After the delegate: the tray goes first.
     std::unique_ptr<TidewrightStatusItem> statusItem_;
     // The tray's colours, read off the main thread; joined first, its answers posted to main_.

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace platform::testing {
@@ -28,6 +29,11 @@ public:
     bool skipped() const { return !reason_.empty(); }
     const std::string& reason() const { return reason_; }
     const std::filesystem::path& folder() const { return folder_; }
+
+    // Why this machine cannot give a test a small disk (what a test that asks for one is skipped
+    // with), or nothing where it can: the same probe as forCurrentTest(). Trouble other than a
+    // refusal fails the current test. REQUIRES: not in the child.
+    static std::optional<std::string> refusal();
 
     // Fills what is left of the disk with one file of zeros, `name` in the folder.
     void fill(const std::string& name = "filler") const;
