@@ -89,7 +89,8 @@ std::size_t valueEnd(std::string_view text, std::size_t begin) {
 }
 
 std::size_t skipSpace(std::string_view text, std::size_t at) {
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n')) {
+    while (at < text.size() &&
+           (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n')) {
         ++at;
     }
     return at;
@@ -202,7 +203,8 @@ struct UserDefaults::State {
             values = std::move(parsed->values);
             unread = std::move(parsed->unread);
             if (!unread.empty()) {
-                qCWarning(defaultsLog, "defaults file %s: values not read, kept in the file as they stand: %s",
+                qCWarning(defaultsLog,
+                          "defaults file %s: values not read, kept in the file as they stand: %s",
                           file.c_str(), quotedKeys(unread).c_str());
             }
             return;

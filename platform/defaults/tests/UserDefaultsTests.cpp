@@ -151,15 +151,20 @@ TEST_F(UserDefaultsTest, AValueThatDoesNotDecodeSpoilsNoOtherAndKeepsItsTextThro
     const std::string tricky = R"({"note" : "a \"}\" b, [c]", "n": [1, {"x": null}]})";
     fs::create_directories(file().parent_path());
     const QByteArray ruleBase64 = QByteArray::fromStdString(rule).toBase64();
-    writeFile(file(), "{\n  \"version\": 1,\n  \"values\": {\n"
-                      "    \"tidewright.preference.writer\": {\"string\": \"writer-1\"},\n"
-                      "    \"tidewright.installation\": " + unknownTag + ",\n"
-                      "    \"tidewright.welcomePresentation.v1\": {\"string\": \"presented\"},\n"
-                      "    \"count\": " + wrongType + ",\n"
-                      "    \"caf\\u00e9\": " + tricky + ",\n"
-                      "    \"bare\": 7,\n"
-                      "    \"" + ruleKey + "\": {\"data\": \"" + ruleBase64.toStdString() + "\"}\n"
-                      "  }\n}\n");
+    const std::string lines[] = {
+        R"("tidewright.preference.writer": {"string": "writer-1"})",
+        R"("tidewright.installation": )" + unknownTag,
+        R"("tidewright.welcomePresentation.v1": {"string": "presented"})",
+        R"("count": )" + wrongType,
+        R"("caf\u00e9": )" + tricky,
+        R"("bare": 7)",
+        "\"" + ruleKey + R"(": {"data": ")" + ruleBase64.toStdString() + "\"}",
+    };
+    std::string text = "{\n  \"version\": 1,\n  \"values\": {\n";
+    for (const std::string& line : lines) {
+        text += "    " + line + (&line == &lines[std::size(lines) - 1] ? "\n" : ",\n");
+    }
+    writeFile(file(), text + "  }\n}\n");
 
     testing::WarningCapture warnings;
     {
@@ -221,8 +226,12 @@ TEST(UserDefaultsInAFolderWithoutWritePermission, SaysSoUntilALaterChangeOrTheLa
     const fs::path folder = fs::path(directory.path().toStdString()) / "tidewright";
     const fs::path file = folder / "standard.json";
     ManualExecutor executor;
-    const auto lock = [&] { fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec); };
-    const auto unlock = [&] { fs::permissions(folder, fs::perms::owner_all); };
+    const auto lock = [&] {
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    };
+    const auto unlock = [&] {
+        fs::permissions(folder, fs::perms::owner_all);
+    };
     {
         UserDefaults defaults(file, executor);
         defaults.setString("writer", "w");
@@ -233,7 +242,8 @@ TEST(UserDefaultsInAFolderWithoutWritePermission, SaysSoUntilALaterChangeOrTheLa
     std::vector<bool> heard;
     {
         UserDefaults defaults(file, executor);
-        const auto subscription = defaults.observeSaveFailing([&](const bool& failing) { heard.push_back(failing); });
+        const auto subscription =
+            defaults.observeSaveFailing([&](const bool& failing) { heard.push_back(failing); });
         lock();
         defaults.setString("rule", "one");
         executor.runUntilIdle();
@@ -249,7 +259,8 @@ TEST(UserDefaultsInAFolderWithoutWritePermission, SaysSoUntilALaterChangeOrTheLa
         executor.runUntilIdle();
         EXPECT_FALSE(defaults.saveFailing());
         EXPECT_EQ(heard, (std::vector<bool>{true, false}));
-        EXPECT_EQ(UserDefaults(file, executor).string("rule"), "two") << "what was held is saved with the change";
+        EXPECT_EQ(UserDefaults(file, executor).string("rule"), "two")
+            << "what was held is saved with the change";
 
         lock();
         defaults.setString("rule", "three");

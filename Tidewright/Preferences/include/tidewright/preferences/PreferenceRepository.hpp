@@ -72,6 +72,8 @@ public:
 
     // Built afresh on every read.
     PreferenceSummary summary() const override;
+    // The local cache's state, whether running or not.
+    bool localChangesUnsaved() const override { return local_->unsaved(); }
     // onChange (the driving interface's) is called after every change that can alter summary().
 
     // State that callers and tests may look at.

@@ -54,7 +54,8 @@ public:
             options.environment["XDG_RUNTIME_DIR"] = "";
             options.pipeStdout = true;
             ChildProcess child({setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", self,
-                                "--gtest_filter=" + name, "--gtest_also_run_disabled_tests", "--gtest_color=no"},
+                                "--gtest_filter=" + name, "--gtest_also_run_disabled_tests",
+                                "--gtest_color=no"},
                                options);
             while (const std::optional<std::string> line = child.readLine(std::chrono::minutes(1))) {
                 output += *line + "\n";
@@ -67,8 +68,8 @@ public:
         if (output.find("[  SKIPPED ]") != std::string::npos && status == 0) {
             user.reason_ = "skipped as nobody:\n" + output;
         } else if (status != 0 || output.find("[       OK ]") == std::string::npos) {
-            ADD_FAILURE() << "as nobody (exit status " << (status ? std::to_string(*status) : std::string("none"))
-                          << "):\n"
+            ADD_FAILURE() << "as nobody (exit status "
+                          << (status ? std::to_string(*status) : std::string("none")) << "):\n"
                           << output;
         }
         return user;
