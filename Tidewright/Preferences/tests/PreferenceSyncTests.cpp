@@ -179,8 +179,12 @@ TEST_F(PreferenceSyncTest, EditsTheDefaultsFolderRefusesAreReportedAndSavedOnceI
     const fs::path config = root / "config";
     fs::create_directories(config);
     const fs::path defaultsFile = config / "a.json";
-    const auto lock = [&] { fs::permissions(config, fs::perms::owner_read | fs::perms::owner_exec); };
-    const auto unlock = [&] { fs::permissions(config, fs::perms::owner_all); };
+    const auto lock = [&] {
+        fs::permissions(config, fs::perms::owner_read | fs::perms::owner_exec);
+    };
+    const auto unlock = [&] {
+        fs::permissions(config, fs::perms::owner_all);
+    };
     const BundleID editor("org.example.Editor");
     const BundleID terminal("org.example.Terminal");
     const BundleID viewer("org.example.Viewer");
