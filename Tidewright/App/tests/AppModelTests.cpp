@@ -537,7 +537,8 @@ TEST(AppModelIssues, TheUnsavedIssueLastsWhileTheLocalPreferencesCannotBeSaved) 
     h.preferences->change(unavailableSummary());
     EXPECT_EQ(h.model->issues(),
               (std::vector{TidewrightIssue::login, TidewrightIssue::preferences, TidewrightIssue::unsaved}));
-    const std::vector<TidewrightNotice> notices = makeNotices(h.model->decision().state, {}, h.model->issues());
+    const std::vector<TidewrightNotice> notices =
+        makeNotices(h.model->decision().state, {}, h.model->issues());
     ASSERT_FALSE(notices.empty());
     EXPECT_EQ(notices.back().title, TidewrightCopy::unsavedIssue);
 }

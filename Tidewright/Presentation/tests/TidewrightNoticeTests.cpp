@@ -21,11 +21,8 @@ ShortcutSet allShortcuts() {
 
 TEST(TidewrightIssueTest, RawValuesAreTheCaseNames) {
     const std::vector<std::pair<Issue, std::string_view>> cases{
-        {Issue::operation, "operation"},
-        {Issue::preferences, "preferences"},
-        {Issue::login, "login"},
-        {Issue::settings, "settings"},
-        {Issue::unsaved, "unsaved"},
+        {Issue::operation, "operation"}, {Issue::preferences, "preferences"}, {Issue::login, "login"},
+        {Issue::settings, "settings"},   {Issue::unsaved, "unsaved"},
     };
     ASSERT_EQ(allTidewrightIssues.size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
