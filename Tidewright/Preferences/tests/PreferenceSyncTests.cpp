@@ -193,6 +193,7 @@ TEST_F(PreferenceSyncTest, EditsTheDefaultsFolderRefusesAreReportedAndSavedOnceI
     };
     // What the file holds, read apart from the installation (the synced folder has the rules too).
     std::string marker;
+    std::vector<bool> heard;
     const auto saved = [&](const BundleID& app) {
         const platform::UserDefaults file(defaultsFile, executor);
         return file.data("tidewright.preference.cache." + marker + "." + ruleKey(app)).has_value();
@@ -202,21 +203,25 @@ TEST_F(PreferenceSyncTest, EditsTheDefaultsFolderRefusesAreReportedAndSavedOnceI
         executor.runUntilIdle();
         ASSERT_FALSE(a->repository->localChangesUnsaved());
         marker = a->repository->account().marker();
+        // What each onChange could read: the refused save is heard after the edit's own calls.
+        a->repository->onChange = [&heard, &repository = *a->repository] {
+            heard.push_back(repository.localChangesUnsaved());
+        };
 
         lock();
-        const int before = a->changes;
         a->repository->apply(PreferenceEdit::rule(editor, OpeningAction::center));
         executor.runUntilIdle();
         EXPECT_TRUE(a->repository->localChangesUnsaved());
-        EXPECT_GT(a->changes, before + 1) << "the edit, then the refused save, each call onChange";
+        ASSERT_FALSE(heard.empty());
+        EXPECT_TRUE(heard.back()) << "the refused save calls onChange";
         EXPECT_EQ(rules(*a).size(), 1u) << "the edit holds in memory";
 
         unlock();
-        const int unlocked = a->changes;
         a->repository->apply(PreferenceEdit::rule(terminal, OpeningAction::maximize));
+        EXPECT_TRUE(heard.back()) << "before the save";
         executor.runUntilIdle();
         EXPECT_FALSE(a->repository->localChangesUnsaved());
-        EXPECT_GT(a->changes, unlocked + 1) << "the save that succeeded calls onChange too";
+        EXPECT_FALSE(heard.back()) << "the save that succeeded calls onChange too";
         EXPECT_TRUE(saved(editor)) << "what was held went with the next save";
         EXPECT_TRUE(saved(terminal));
 
