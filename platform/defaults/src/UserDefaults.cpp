@@ -103,11 +103,14 @@ std::map<std::string, std::string_view, std::less<>> memberTexts(std::string_vie
     std::size_t at = skipSpace(text, begin + 1);
     while (at < text.size() && text[at] == '"') {
         const std::size_t keyEnd = valueEnd(text, at);
-        std::string key = nlohmann::json::parse(text.substr(at, keyEnd - at)).get<std::string>();
+        const auto key = nlohmann::json::parse(text.substr(at, keyEnd - at), nullptr, false);
+        if (!key.is_string()) {
+            break; // not expected of parsed JSON; the caller keeps what it has
+        }
         at = skipSpace(text, keyEnd);
         at = skipSpace(text, at + 1); // the colon
         const std::size_t end = valueEnd(text, at);
-        members.insert_or_assign(std::move(key), text.substr(at, end - at));
+        members.insert_or_assign(key.get<std::string>(), text.substr(at, end - at));
         at = skipSpace(text, end);
         if (at < text.size() && text[at] == ',') {
             at = skipSpace(text, at + 1);

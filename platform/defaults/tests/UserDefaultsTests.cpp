@@ -212,6 +212,41 @@ TEST_F(UserDefaultsTest, AValueThatDoesNotDecodeSpoilsNoOtherAndKeepsItsTextThro
     EXPECT_EQ(readFile(file()), R"({"values":{},"version":1})") << "emptied, the values not read too";
 }
 
+// The value's own text is found whatever the file's layout around it.
+TEST_F(UserDefaultsTest, AnUnreadValueKeepsItsOwnTextInAnyLayout) {
+    const struct {
+        const char* name;
+        std::string file;
+        std::string kept;
+    } cases[] = {
+        {"compact", R"({"version":1,"values":{"a":{"string":"s"},"b":{"x":[1,2]}}})", R"({"x":[1,2]})"},
+        {"byte order mark, tabs and CRLF",
+         "\xEF\xBB\xBF{\r\n\t\"values\" :\t{ \"b\" :\r\n\t[ true , \"\\\\\" ] }, \"version\": 1 }\r\n",
+         "[ true , \"\\\\\" ]"},
+        {"a key given twice keeps its last value",
+         R"({"values":{"b":{"x":1},"b":{"y":2}},"version":1,"values":{"b":{"z":3}}})", R"({"z":3})"},
+        // Past 64 bits: the parser holds it as a double, whose text would lose digits.
+        {"values before and after",
+         R"({"values":{"a":{"integer":1},"b":123456789012345678901234567890,"c":{"integer":1}},"version":1})",
+         "123456789012345678901234567890"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(file().parent_path());
+        fs::create_directories(file().parent_path());
+        writeFile(file(), c.file);
+        {
+            UserDefaults defaults(file(), executor);
+            EXPECT_EQ(defaults.object("b"), std::nullopt);
+            defaults.setString("fresh", "value");
+            ASSERT_TRUE(defaults.synchronize());
+        }
+        const std::string saved = readFile(file());
+        EXPECT_NE(saved.find("\"b\":" + c.kept), std::string::npos) << saved;
+        EXPECT_EQ(UserDefaults(file(), executor).string("fresh"), "value") << "the file still parses";
+    }
+}
+
 // Root ignores a folder's permissions: this runs as an ordinary user.
 TEST(UserDefaultsInAFolderWithoutWritePermission, SaysSoUntilALaterChangeOrTheLastSaveSucceeds) {
     const auto user = testing::OrdinaryUser::forCurrentTest();
