@@ -251,6 +251,11 @@ void PreferenceRepository::refresh() {
     if (!running_) {
         return;
     }
+    // The user may have made the folder writable again meanwhile: try the held changes now rather
+    // than keep saying they are unsaved until the next change.
+    if (local_->unsaved()) {
+        local_->retrySave();
+    }
     checkAccount();
     if (account_.isAvailable() && barrier_ == AccountBarrier::ready) {
         const std::uint64_t epoch = epoch_;

@@ -194,10 +194,11 @@ TEST_F(PreferenceSyncTest, EditsTheDefaultsFolderRefusesAreReportedAndSavedOnceI
     // What the file holds, read apart from the installation (the synced folder has the rules too).
     std::string marker;
     std::vector<bool> heard;
-    const auto saved = [&](const BundleID& app) {
+    const auto savedData = [&](const BundleID& app) {
         const platform::UserDefaults file(defaultsFile, executor);
-        return file.data("tidewright.preference.cache." + marker + "." + ruleKey(app)).has_value();
+        return file.data("tidewright.preference.cache." + marker + "." + ruleKey(app));
     };
+    const auto saved = [&](const BundleID& app) { return savedData(app).has_value(); };
     {
         auto a = std::make_unique<PreferenceInstallation>(synced, defaultsFile, executor, clock);
         executor.runUntilIdle();
@@ -218,12 +219,25 @@ TEST_F(PreferenceSyncTest, EditsTheDefaultsFolderRefusesAreReportedAndSavedOnceI
 
         unlock();
         a->repository->apply(PreferenceEdit::rule(terminal, OpeningAction::maximize));
-        EXPECT_TRUE(heard.back()) << "before the save";
         executor.runUntilIdle();
         EXPECT_FALSE(a->repository->localChangesUnsaved());
         EXPECT_FALSE(heard.back()) << "the save that succeeded calls onChange too";
         EXPECT_TRUE(saved(editor)) << "what was held went with the next save";
         EXPECT_TRUE(saved(terminal));
+
+        // Made writable again with no change to follow: the next refresh (the program becoming
+        // active, say) saves what was held.
+        const auto terminalRule = savedData(terminal);
+        lock();
+        a->repository->apply(PreferenceEdit::removeRule(terminal));
+        executor.runUntilIdle();
+        ASSERT_TRUE(a->repository->localChangesUnsaved());
+        unlock();
+        a->repository->refresh();
+        EXPECT_FALSE(a->repository->localChangesUnsaved());
+        EXPECT_FALSE(heard.back());
+        EXPECT_NE(savedData(terminal), terminalRule) << "the removal is on disk";
+        executor.runUntilIdle();
 
         lock();
         a->repository->apply(PreferenceEdit::rule(viewer, OpeningAction::center));

@@ -21,6 +21,8 @@ public:
     virtual std::vector<std::string> entries(std::string_view prefix) = 0;
     // True while what was stored is held in memory only, the store's file refusing the save.
     virtual bool unsaved() const = 0;
+    // Saves what is held now; its outcome reaches onUnsavedChange.
+    virtual void retrySave() = 0;
 
     // Called on the main thread whenever unsaved() changes.
     std::function<void()> onUnsavedChange;
@@ -37,6 +39,7 @@ public:
     std::vector<std::string> entries(std::string_view prefix) override;
     // The whole defaults file's state: a change of another key that could not be saved counts too.
     bool unsaved() const override { return defaults_->saveFailing(); }
+    void retrySave() override { defaults_->synchronize(); }
 
 private:
     std::shared_ptr<platform::UserDefaults> defaults_;

@@ -24,7 +24,8 @@ public:
     // A user's edit; ignored while stopped.
     virtual void apply(const PreferenceEdit& edit) = 0;
     // True while the local copy cannot be saved: edits hold until the program ends, and are saved
-    // with the next change or at the end once a save succeeds again. A change of it calls onChange.
+    // with the next change, the next refresh or at the end once a save succeeds again. A change of
+    // it calls onChange.
     virtual bool localChangesUnsaved() const = 0;
 
     // Called after every change that can alter summary() or localChangesUnsaved().

@@ -68,7 +68,7 @@ public:
         if (output.find("[  SKIPPED ]") != std::string::npos && status == 0) {
             user.reason_ = "skipped as nobody:\n" + output;
         } else if (status != 0 || output.find("[       OK ]") == std::string::npos) {
-            ADD_FAILURE() << "as nobody (exit status "
+            ADD_FAILURE() << "as nobody (wait status "
                           << (status ? std::to_string(*status) : std::string("none")) << "):\n"
                           << output;
         }
