@@ -31,6 +31,9 @@ public:
 class DefaultsPreferenceCache final : public PreferenceCache {
 public:
     explicit DefaultsPreferenceCache(std::shared_ptr<platform::UserDefaults> defaults);
+    // Its subscription to the defaults refers to this very object.
+    DefaultsPreferenceCache(const DefaultsPreferenceCache&) = delete;
+    DefaultsPreferenceCache& operator=(const DefaultsPreferenceCache&) = delete;
 
     std::optional<std::string> data(std::string_view key) override { return storage_.data(key); }
     void set(std::string_view key, std::string bytes) override { storage_.set(key, std::move(bytes)); }
