@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -41,7 +42,12 @@ public:
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
         const std::string name = std::string(test->test_suite_name()) + "." + test->name();
         std::error_code error;
-        const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+        // A build under root's home, say: nobody could not even start the test.
+        if (!reachable(self)) {
+            user.reason_ = "nobody cannot run " + self.string();
+            return user;
+        }
 
         std::string output;
         std::optional<int> status;
@@ -53,7 +59,7 @@ public:
             options.environment["HOME"] = "/nonexistent";
             options.environment["XDG_RUNTIME_DIR"] = "";
             options.pipeStdout = true;
-            ChildProcess child({setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", self,
+            ChildProcess child({setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", self.string(),
                                 "--gtest_filter=" + name, "--gtest_also_run_disabled_tests",
                                 "--gtest_color=no"},
                                options);
@@ -81,6 +87,21 @@ public:
     const std::string& reason() const { return reason_; }
 
 private:
+    // Whether others may run the file and pass through every folder above it.
+    static bool reachable(const std::filesystem::path& file) {
+        struct stat status {};
+        if (file.empty() || ::stat(file.c_str(), &status) != 0 || (status.st_mode & S_IXOTH) == 0) {
+            return false;
+        }
+        for (std::filesystem::path folder = file.parent_path(); folder != folder.root_path();
+             folder = folder.parent_path()) {
+            if (::stat(folder.c_str(), &status) != 0 || (status.st_mode & S_IXOTH) == 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     static constexpr const char* childVariable = "TIDEWRIGHT_ORDINARY_USER";
     static constexpr const char* setpriv = "/usr/bin/setpriv";
 
