@@ -300,6 +300,14 @@
         <translation>Öffne die Einstellungen deines Desktops bitte selbst.</translation>
     </message>
     <message>
+        <source>tidewright.unsavedIssue</source>
+        <translation>Einstellungen nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>tidewright.unsavedIssueNote</source>
+        <translation>Tidewright kann nicht in seinen Konfigurationsordner schreiben, deshalb gelten deine letzten Änderungen nur bis zum Beenden. Sobald der Ordner beschreibbar ist, werden sie mit deiner nächsten Änderung oder beim Beenden gespeichert.</translation>
+    </message>
+    <message>
         <source>tidewright.controlKeyCap</source>
         <translation>Strg</translation>
     </message>

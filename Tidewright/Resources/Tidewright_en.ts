@@ -300,6 +300,14 @@
         <translation>Open your desktop’s settings application yourself.</translation>
     </message>
     <message>
+        <source>tidewright.unsavedIssue</source>
+        <translation>Preferences aren’t saved</translation>
+    </message>
+    <message>
+        <source>tidewright.unsavedIssueNote</source>
+        <translation>Tidewright can’t write to its configuration folder, so your latest changes last only until you quit. Once the folder is writable, they’re saved with your next change or when you quit.</translation>
+    </message>
+    <message>
         <source>tidewright.controlKeyCap</source>
         <translation>Ctrl</translation>
     </message>

@@ -191,6 +191,12 @@ void TidewrightAppModel::reconcile() {
     } else {
         resolveIssue(TidewrightIssue::preferences);
     }
+    // Edits that cannot be saved must not look saved: shown while the local copy refuses its save.
+    if (services_.preferences->localChangesUnsaved()) {
+        raiseIssue(TidewrightIssue::unsaved);
+    } else {
+        resolveIssue(TidewrightIssue::unsaved);
+    }
 
     services_.openingRules->apply(summary.usableRules());
     presentation_->offerWelcome(permissions.moveWindows, permissionReadCompleted_);

@@ -522,6 +522,27 @@ TEST(AppModelIssues, ThePreferencesIssueFollowsTheSummaryNotices) {
     }
 }
 
+TEST(AppModelIssues, TheUnsavedIssueLastsWhileTheLocalPreferencesCannotBeSaved) {
+    Harness h;
+    h.preferences->unsaved = true;
+    h.preferences->change(switchSummary(true));
+    EXPECT_TRUE(h.model->issues().empty()) << "nothing before the start";
+    h.startWith(PermissionState::granted);
+    EXPECT_EQ(h.model->issues(), std::vector{TidewrightIssue::unsaved}) << "a start finds it";
+    h.model->raiseIssue(TidewrightIssue::login);
+    h.preferences->unsaved = false;
+    h.preferences->change(switchSummary(true));
+    EXPECT_EQ(h.model->issues(), std::vector{TidewrightIssue::login}) << "a save that succeeded resolves it";
+    h.preferences->unsaved = true;
+    h.preferences->change(unavailableSummary());
+    EXPECT_EQ(h.model->issues(),
+              (std::vector{TidewrightIssue::login, TidewrightIssue::preferences, TidewrightIssue::unsaved}));
+    const std::vector<TidewrightNotice> notices =
+        makeNotices(h.model->decision().state, {}, h.model->issues());
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices.back().title, TidewrightCopy::unsavedIssue);
+}
+
 TEST(AppModelIssues, RaiseKeepsOneAndResolveAlwaysNotifies) {
     Harness h;
     int notices = 0;

@@ -31,6 +31,7 @@ public:
     void start() override { log_.push_back("preferences.start"); }
     void refresh() override { log_.push_back("preferences.refresh"); }
     void stop() override { log_.push_back("preferences.stop"); }
+    bool localChangesUnsaved() const override { return unsaved; }
     void apply(const PreferenceEdit& edit) override {
         switch (edit.kind()) {
         case PreferenceEdit::Kind::enabled:
@@ -53,6 +54,7 @@ public:
     }
 
     PreferenceSummary current;
+    bool unsaved = false;
 
 private:
     CallLog& log_;

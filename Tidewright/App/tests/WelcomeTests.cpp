@@ -8,6 +8,7 @@
 #include <string>
 
 #include "AppHarness.hpp"
+#include "platform/defaults/FileContents.hpp"
 #include "platform/defaults/UserDefaults.hpp"
 #include "tidewright/app/LocalWelcomeHistory.hpp"
 #include "tidewright/app/WindowPresentationOwner.hpp"
@@ -207,6 +208,27 @@ TEST(AppModelWelcome, IsRememberedAcrossStartsInTheDefaultsFile) {
         EXPECT_EQ(h.model->welcomeOpenings(), launch == 1 ? 1 : 0) << "launch " << launch;
         h.model.reset();
         ASSERT_TRUE(defaults.synchronize());
+    }
+}
+
+// A value of the file that cannot be read (a newer version's, a hand edit) is no first start.
+TEST(AppModelWelcome, IsRememberedBesideAValueTheProgramCannotRead) {
+    DefaultsFolder folder;
+    for (const int launch : {1, 2}) {
+        platform::ManualExecutor executor;
+        {
+            platform::UserDefaults defaults(folder.file(), executor);
+            Harness h(switchSummary(true), false, std::make_shared<LocalWelcomeHistory>(defaults));
+            h.startWith(PermissionState::granted);
+            EXPECT_EQ(h.model->welcomeOpenings(), launch == 1 ? 1 : 0) << "launch " << launch;
+            h.model.reset();
+        }
+        if (launch == 1) {
+            std::string text = platform::testing::readFile(folder.file());
+            ASSERT_EQ(text.rfind(R"({"values":{)", 0), 0u) << text;
+            text.insert(11, R"("tidewright.installation":{"uuid":"6C1E0F9A-2B7D-4E1C-9A55-3D1B0C2E7F10"},)");
+            platform::testing::writeFile(folder.file(), text);
+        }
     }
 }
 

@@ -2,6 +2,16 @@
 
 namespace tidewright {
 
+DefaultsPreferenceCache::DefaultsPreferenceCache(std::shared_ptr<platform::UserDefaults> defaults)
+    : defaults_(defaults), storage_(std::move(defaults)) {
+    // The subscription ends with this object, so the hook never outlives it.
+    saves_ = defaults_->observeSaveFailing([this](const bool&) {
+        if (onUnsavedChange) {
+            onUnsavedChange();
+        }
+    });
+}
+
 std::vector<std::string> DefaultsPreferenceCache::entries(std::string_view prefix) {
     std::vector<std::string> keys;
     const auto& values = defaults_->dictionaryRepresentation();

@@ -67,6 +67,11 @@ PreferenceRepository::create(std::shared_ptr<PreferenceCache> local, std::shared
         new PreferenceRepository(std::move(local), std::move(cloud), std::move(accountSource),
                                  std::move(writer), executor, std::move(wait)));
     repository->setAccount(repository->accountSource_->resolve());
+    repository->local_->onUnsavedChange = [weak = std::weak_ptr<PreferenceRepository>(repository)] {
+        if (const auto strong = weak.lock(); strong && strong->onChange) {
+            strong->onChange();
+        }
+    };
     return repository;
 }
 
@@ -245,6 +250,11 @@ bool PreferenceRepository::checkAccount() {
 void PreferenceRepository::refresh() {
     if (!running_) {
         return;
+    }
+    // The user may have made the folder writable again meanwhile: try the held changes now rather
+    // than keep saying they are unsaved until the next change.
+    if (local_->unsaved()) {
+        local_->retrySave();
     }
     checkAccount();
     if (account_.isAvailable() && barrier_ == AccountBarrier::ready) {

@@ -163,5 +163,127 @@ TEST_F(PreferenceSyncTest, ARuleRefusedByAReadOnlyFolderGoesOutOnceTheFolderIsWr
               (std::map<BundleID, OpeningAction>{{app, OpeningAction::center}}));
 }
 
+// A value the program cannot read, written by a newer version or by hand, beside the writer, the
+// welcome's state and a cached rule: a restart keeps all of them and the value's text.
+TEST_F(PreferenceSyncTest, ARestartOverOneUnreadableValueKeepsTheWriterTheRuleAndTheValue) {
+    const BundleID editor("org.example.Editor");
+    const fs::path defaultsFile = root / "a.json";
+    std::string writer;
+    {
+        auto a = install("a");
+        a->defaults->setString("tidewright.welcomePresentation.v1", "presented");
+        a->repository->apply(PreferenceEdit::rule(editor, OpeningAction::center));
+        executor.runUntilIdle();
+        writer = preferenceWriter(*a->defaults);
+    }
+    const std::string unreadable = R"({"uuid": "6C1E0F9A-2B7D-4E1C-9A55-3D1B0C2E7F10"})";
+    std::string text = platform::testing::readFile(defaultsFile);
+    const std::string opening = R"({"values":{)";
+    ASSERT_EQ(text.rfind(opening, 0), 0u) << text;
+    text.insert(opening.size(), "\"tidewright.installation\": " + unreadable + ",");
+    platform::testing::writeFile(defaultsFile, text);
+
+    auto a = install("a");
+    EXPECT_EQ(a->defaults->string("tidewright.preference.writer"), writer);
+    EXPECT_EQ(a->defaults->string("tidewright.welcomePresentation.v1"), "presented");
+    EXPECT_EQ(a->repository->summary().usableRules(),
+              (std::map<BundleID, OpeningAction>{{editor, OpeningAction::center}}));
+    a->repository->apply(PreferenceEdit::rule(editor, OpeningAction::maximize));
+    executor.runUntilIdle();
+    EXPECT_NE(platform::testing::readFile(defaultsFile).find(unreadable), std::string::npos)
+        << "the value's text outlives a save";
+    EXPECT_FALSE(fs::exists(root / "a.json.damaged")) << "nothing was moved aside";
+    for (const auto& entry : fs::directory_iterator(root)) {
+        EXPECT_EQ(entry.path().filename().string().find(".damaged-"), std::string::npos) << entry.path();
+    }
+}
+
+// Root ignores a folder's permissions: this runs as an ordinary user.
+TEST_F(PreferenceSyncTest, EditsTheDefaultsFolderRefusesAreReportedAndSavedOnceItTakesThem) {
+    const auto user = platform::testing::UnprivilegedUser::forCurrentTest();
+    if (user.skipped()) {
+        GTEST_SKIP() << user.reason();
+    }
+    if (!user.here()) {
+        return;
+    }
+    const fs::path config = root / "config";
+    fs::create_directories(config);
+    const fs::path defaultsFile = config / "a.json";
+    const auto lock = [&] {
+        fs::permissions(config, fs::perms::owner_read | fs::perms::owner_exec);
+    };
+    const auto unlock = [&] {
+        fs::permissions(config, fs::perms::owner_all);
+    };
+    const BundleID editor("org.example.Editor");
+    const BundleID terminal("org.example.Terminal");
+    const BundleID viewer("org.example.Viewer");
+    const auto rules = [](PreferenceInstallation& installation) {
+        return installation.repository->summary().usableRules();
+    };
+    // What the file holds, read apart from the installation (the synced folder has the rules too).
+    std::string marker;
+    std::vector<bool> heard;
+    const auto savedData = [&](const BundleID& app) {
+        const platform::UserDefaults file(defaultsFile, executor);
+        return file.data("tidewright.preference.cache." + marker + "." + ruleKey(app));
+    };
+    const auto saved = [&](const BundleID& app) { return savedData(app).has_value(); };
+    {
+        auto a = std::make_unique<PreferenceInstallation>(synced, defaultsFile, executor, clock);
+        executor.runUntilIdle();
+        ASSERT_FALSE(a->repository->localChangesUnsaved());
+        marker = a->repository->account().marker();
+        // What each onChange could read: the refused save is heard after the edit's own calls.
+        a->repository->onChange = [&heard, &repository = *a->repository] {
+            heard.push_back(repository.localChangesUnsaved());
+        };
+
+        lock();
+        a->repository->apply(PreferenceEdit::rule(editor, OpeningAction::center));
+        executor.runUntilIdle();
+        EXPECT_TRUE(a->repository->localChangesUnsaved());
+        ASSERT_FALSE(heard.empty());
+        EXPECT_TRUE(heard.back()) << "the refused save calls onChange";
+        EXPECT_EQ(rules(*a).size(), 1u) << "the edit holds in memory";
+
+        unlock();
+        a->repository->apply(PreferenceEdit::rule(terminal, OpeningAction::maximize));
+        executor.runUntilIdle();
+        EXPECT_FALSE(a->repository->localChangesUnsaved());
+        EXPECT_FALSE(heard.back()) << "the save that succeeded calls onChange too";
+        EXPECT_TRUE(saved(editor)) << "what was held went with the next save";
+        EXPECT_TRUE(saved(terminal));
+
+        // Made writable again with no change to follow: the next refresh (the program becoming
+        // active, say) saves what was held.
+        const auto terminalRule = savedData(terminal);
+        lock();
+        a->repository->apply(PreferenceEdit::removeRule(terminal));
+        executor.runUntilIdle();
+        ASSERT_TRUE(a->repository->localChangesUnsaved());
+        unlock();
+        a->repository->refresh();
+        EXPECT_FALSE(a->repository->localChangesUnsaved());
+        EXPECT_FALSE(heard.back());
+        EXPECT_NE(savedData(terminal), terminalRule) << "the removal is on disk";
+        executor.runUntilIdle();
+
+        lock();
+        a->repository->apply(PreferenceEdit::rule(viewer, OpeningAction::center));
+        executor.runUntilIdle();
+        EXPECT_TRUE(a->repository->localChangesUnsaved());
+        EXPECT_FALSE(saved(viewer));
+        unlock();
+        // The program quits: its last save takes what was held.
+    }
+    EXPECT_TRUE(saved(viewer));
+    PreferenceInstallation restarted(synced, defaultsFile, executor, clock);
+    executor.runUntilIdle();
+    EXPECT_EQ(rules(restarted).count(viewer), 1u);
+    EXPECT_FALSE(restarted.repository->localChangesUnsaved());
+}
+
 } // namespace
 } // namespace tidewright

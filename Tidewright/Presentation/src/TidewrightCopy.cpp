@@ -78,6 +78,8 @@ std::string_view rawValue(TidewrightCopy copy) noexcept {
         "shortcutLeftToScreenReader",
         "settingsIssue",
         "settingsIssueNote",
+        "unsavedIssue",
+        "unsavedIssueNote",
     };
     return names[static_cast<std::size_t>(copy)];
 }

@@ -4,7 +4,7 @@ namespace tidewright {
 
 std::string_view rawValue(TidewrightIssue issue) noexcept {
     constexpr std::array<std::string_view, allTidewrightIssues.size()> names{"operation", "preferences",
-                                                                             "login", "settings"};
+                                                                             "login", "settings", "unsaved"};
     return names[static_cast<std::size_t>(issue)];
 }
 

@@ -45,6 +45,9 @@ TidewrightNotice issueNotice(TidewrightIssue issue) {
         return {id, TidewrightCopy::syncIssue, TidewrightCopy::syncIssueNote, std::nullopt, std::nullopt};
     case TidewrightIssue::login:
         return {id, TidewrightCopy::loginIssue, TidewrightCopy::loginIssueNote, std::nullopt, std::nullopt};
+    case TidewrightIssue::unsaved:
+        return {id, TidewrightCopy::unsavedIssue, TidewrightCopy::unsavedIssueNote, std::nullopt,
+                std::nullopt};
     case TidewrightIssue::settings:
         break;
     }

@@ -52,6 +52,7 @@ TidewrightCopy issueTitle(TidewrightIssue issue) noexcept {
     case TidewrightIssue::preferences: return TidewrightCopy::syncIssue;
     case TidewrightIssue::login: return TidewrightCopy::loginIssue;
     case TidewrightIssue::settings: return TidewrightCopy::settingsIssue;
+    case TidewrightIssue::unsaved: return TidewrightCopy::unsavedIssue;
     }
     return TidewrightCopy::operationFailed;
 }
@@ -62,6 +63,7 @@ TidewrightCopy issueNote(TidewrightIssue issue) noexcept {
     case TidewrightIssue::preferences: return TidewrightCopy::syncIssueNote;
     case TidewrightIssue::login: return TidewrightCopy::loginIssueNote;
     case TidewrightIssue::settings: return TidewrightCopy::settingsIssueNote;
+    case TidewrightIssue::unsaved: return TidewrightCopy::unsavedIssueNote;
     }
     return TidewrightCopy::operationFailedNote;
 }

@@ -89,6 +89,8 @@ TEST(TidewrightCopyTest, AllCasesInTableOrder) {
         "shortcutLeftToScreenReader",
         "settingsIssue",
         "settingsIssueNote",
+        "unsavedIssue",
+        "unsavedIssueNote",
     };
     ASSERT_EQ(allTidewrightCopies.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {

@@ -21,10 +21,8 @@ ShortcutSet allShortcuts() {
 
 TEST(TidewrightIssueTest, RawValuesAreTheCaseNames) {
     const std::vector<std::pair<Issue, std::string_view>> cases{
-        {Issue::operation, "operation"},
-        {Issue::preferences, "preferences"},
-        {Issue::login, "login"},
-        {Issue::settings, "settings"},
+        {Issue::operation, "operation"}, {Issue::preferences, "preferences"}, {Issue::login, "login"},
+        {Issue::settings, "settings"},   {Issue::unsaved, "unsaved"},
     };
     ASSERT_EQ(allTidewrightIssues.size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -62,6 +60,8 @@ const TidewrightNotice loginNotice =
     issueNotice("login", TidewrightCopy::loginIssue, TidewrightCopy::loginIssueNote);
 const TidewrightNotice settingsNotice =
     issueNotice("settings", TidewrightCopy::settingsIssue, TidewrightCopy::settingsIssueNote);
+const TidewrightNotice unsavedNotice =
+    issueNotice("unsaved", TidewrightCopy::unsavedIssue, TidewrightCopy::unsavedIssueNote);
 
 TEST(MakeNoticesTest, StateNoticeFirstThenOnePerIssueInOrder) {
     const auto permissions = [](PermissionState state) {
@@ -116,8 +116,8 @@ TEST(MakeNoticesTest, StateNoticeFirstThenOnePerIssueInOrder) {
         {"every issue in the model's order",
          FunctioningState::needsPreferences(),
          {},
-         {Issue::settings, Issue::preferences, Issue::login, Issue::operation},
-         {preferencesNotice, settingsNotice, syncNotice, loginNotice, operationNotice}},
+         {Issue::settings, Issue::preferences, Issue::unsaved, Issue::login, Issue::operation},
+         {preferencesNotice, settingsNotice, syncNotice, unsavedNotice, loginNotice, operationNotice}},
     };
     for (const Case& c : cases) {
         const std::vector<TidewrightNotice> notices =

@@ -136,7 +136,8 @@ TidewrightPreferences::TidewrightPreferences(Props props, TidewrightPreferencesA
         }
     });
     unavailable_ = new corbel::PreferencesStatusRow({.status = PreferencesStatus::warning}, nullptr, general);
-    for (TidewrightIssue issue : {TidewrightIssue::preferences, TidewrightIssue::login}) {
+    for (TidewrightIssue issue :
+         {TidewrightIssue::preferences, TidewrightIssue::unsaved, TidewrightIssue::login}) {
         issueRows_[issue] =
             new corbel::PreferencesStatusRow({.status = PreferencesStatus::warning}, nullptr, general);
     }

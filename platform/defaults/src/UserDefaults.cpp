@@ -9,8 +9,10 @@
 #include <fcntl.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <system_error>
 
 #include "platform/defaults/PropertyValueJson.hpp"
@@ -51,7 +53,81 @@ bool moveAside(const std::filesystem::path& file) {
     return false;
 }
 
-std::optional<PropertyValue::Dictionary> parseFile(const QByteArray& bytes) {
+// Where the JSON value that begins at begin ends. REQUIRES: text is JSON the parser accepted, so
+// only strings need care; containers are walked without recursion.
+std::size_t valueEnd(std::string_view text, std::size_t begin) {
+    constexpr std::string_view scalarEnds = ",}] \t\r\n";
+    std::size_t at = begin;
+    int depth = 0;
+    do {
+        if (at >= text.size()) {
+            return text.size();
+        }
+        const char c = text[at];
+        if (c == '"') {
+            ++at;
+            while (at < text.size() && text[at] != '"') {
+                at += text[at] == '\\' ? 2 : 1;
+            }
+            ++at;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+            ++at;
+        } else if (c == '}' || c == ']') {
+            --depth;
+            ++at;
+        } else if (depth == 0) {
+            while (at < text.size() && scalarEnds.find(text[at]) == std::string_view::npos) {
+                ++at;
+            }
+            return at;
+        } else {
+            ++at;
+        }
+    } while (depth > 0);
+    return std::min(at, text.size());
+}
+
+std::size_t skipSpace(std::string_view text, std::size_t at) {
+    while (at < text.size() &&
+           (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n')) {
+        ++at;
+    }
+    return at;
+}
+
+// The text of every member's value of the JSON object that begins at begin, as it stands; a key
+// given twice keeps its last value, as the parser does. REQUIRES: JSON the parser accepted.
+std::map<std::string, std::string_view, std::less<>> memberTexts(std::string_view text, std::size_t begin) {
+    std::map<std::string, std::string_view, std::less<>> members;
+    std::size_t at = skipSpace(text, begin + 1);
+    while (at < text.size() && text[at] == '"') {
+        const std::size_t keyEnd = valueEnd(text, at);
+        const auto key = nlohmann::json::parse(text.substr(at, keyEnd - at), nullptr, false);
+        if (!key.is_string()) {
+            break; // not expected of parsed JSON; the caller keeps what it has
+        }
+        at = skipSpace(text, keyEnd);
+        at = skipSpace(text, at + 1); // the colon
+        const std::size_t end = valueEnd(text, at);
+        members.insert_or_assign(key.get<std::string>(), text.substr(at, end - at));
+        at = skipSpace(text, end);
+        if (at < text.size() && text[at] == ',') {
+            at = skipSpace(text, at + 1);
+        }
+    }
+    return members;
+}
+
+struct ParsedFile {
+    PropertyValue::Dictionary values;
+    // Values that do not decode (a newer version's type, a hand edit), by key, in their text.
+    std::map<std::string, std::string, std::less<>> unread;
+};
+
+// None for what is not a defaults file at all: not JSON, not an object, no version 1, no values.
+// A value that does not decode is kept aside as its text; it does not spoil the others.
+std::optional<ParsedFile> parseFile(const QByteArray& bytes) {
     const auto json = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
     if (json.is_discarded() || !json.is_object()) {
         return std::nullopt;
@@ -62,15 +138,40 @@ std::optional<PropertyValue::Dictionary> parseFile(const QByteArray& bytes) {
         values == json.end() || !values->is_object()) {
         return std::nullopt;
     }
-    PropertyValue::Dictionary result;
+    ParsedFile result;
     for (const auto& [key, item] : values->items()) {
-        auto value = decodePropertyValue(item);
-        if (!value) {
-            return std::nullopt;
+        if (auto value = decodePropertyValue(item)) {
+            result.values.emplace(key, std::move(*value));
+        } else {
+            // Re-encoded only should the verbatim text below not be found.
+            result.unread.emplace(key, item.dump());
         }
-        result.emplace(key, std::move(*value));
+    }
+    if (!result.unread.empty()) {
+        std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        std::size_t begin = 0;
+        if (text.starts_with("\xEF\xBB\xBF")) {
+            begin = 3;
+        }
+        const auto top = memberTexts(text, skipSpace(text, begin));
+        if (const auto valuesText = top.find("values"); valuesText != top.end()) {
+            const auto valuesBegin = static_cast<std::size_t>(valuesText->second.data() - text.data());
+            for (const auto& [key, member] : memberTexts(text, valuesBegin)) {
+                if (const auto unread = result.unread.find(key); unread != result.unread.end()) {
+                    unread->second = std::string(member);
+                }
+            }
+        }
     }
     return result;
+}
+
+std::string quotedKeys(const std::map<std::string, std::string, std::less<>>& unread) {
+    std::string names;
+    for (const auto& entry : unread) {
+        names += (names.empty() ? "" : ", ") + nlohmann::json(entry.first).dump();
+    }
+    return names;
 }
 
 } // namespace
@@ -78,6 +179,11 @@ std::optional<PropertyValue::Dictionary> parseFile(const QByteArray& bytes) {
 struct UserDefaults::State {
     std::filesystem::path file;
     PropertyValue::Dictionary values;
+    // Values of the file that did not decode: written back as they stood until their key is set or
+    // removed, so that a newer version's value or a hand edit is never lost by a save.
+    std::map<std::string, std::string, std::less<>> unread;
+    // True from a save that failed until one succeeds.
+    Observable<bool> saveFailing{false};
     bool dirty = false;
     bool writePosted = false;
     // False after a file that could not be read or moved aside: it must never be overwritten.
@@ -97,24 +203,50 @@ struct UserDefaults::State {
         const QByteArray bytes = input.readAll();
         input.close();
         if (auto parsed = parseFile(bytes)) {
-            values = std::move(*parsed);
+            values = std::move(parsed->values);
+            unread = std::move(parsed->unread);
+            if (!unread.empty()) {
+                qCWarning(defaultsLog,
+                          "defaults file %s: values not read, kept in the file as they stand: %s",
+                          file.c_str(), quotedKeys(unread).c_str());
+            }
             return;
         }
         writable = moveAside(file);
     }
 
-    bool write() {
+    // Answers whether the file holds every change. report: tell the observers of saveFailing.
+    bool write(bool report = true) {
         if (!dirty) {
             return true;
         }
-        if (!writable) {
-            return false;
+        const bool saved = writable && save();
+        if (report) {
+            saveFailing.set(!saved);
         }
-        nlohmann::json values_json = nlohmann::json::object();
+        return saved;
+    }
+
+    bool save() {
+        // The file's layout, {"values":{...},"version":1}, with the members in the keys' byte order
+        // and an unread value's text placed as it stood.
+        std::map<std::string_view, std::string> members;
         for (const auto& [key, value] : values) {
-            values_json[key] = encodePropertyValue(value);
+            members.emplace(key, encodePropertyValue(value).dump());
         }
-        const std::string text = nlohmann::json{{"version", 1}, {"values", std::move(values_json)}}.dump();
+        for (const auto& [key, text] : unread) {
+            members.emplace(key, text);
+        }
+        std::string text = "{\"values\":{";
+        bool first = true;
+        for (const auto& [key, member] : members) {
+            if (!first) {
+                text += ',';
+            }
+            first = false;
+            text += nlohmann::json(key).dump() + ':' + member;
+        }
+        text += "},\"version\":1}";
 
         std::error_code error;
         std::filesystem::create_directories(file.parent_path(), error);
@@ -137,7 +269,8 @@ UserDefaults::UserDefaults(std::filesystem::path file, Executor& executor)
 }
 
 UserDefaults::~UserDefaults() {
-    state_->write();
+    // Nobody is told any more: observers may be going away with us.
+    state_->write(false);
 }
 
 std::optional<PropertyValue> UserDefaults::object(std::string_view key) const {
@@ -186,6 +319,12 @@ bool UserDefaults::set(std::string_view key, PropertyValue value) {
         qCWarning(defaultsLog, "refused a value that cannot be stored");
         return false;
     }
+    if (const auto unread = state_->unread.find(key); unread != state_->unread.end()) {
+        state_->unread.erase(unread);
+        state_->values.insert_or_assign(std::string(key), std::move(value));
+        scheduleWrite();
+        return true;
+    }
     const auto found = state_->values.find(key);
     if (found != state_->values.end()) {
         if (found->second == value) {
@@ -200,16 +339,24 @@ bool UserDefaults::set(std::string_view key, PropertyValue value) {
 }
 
 void UserDefaults::remove(std::string_view key) {
+    const auto unread = state_->unread.find(key);
+    const bool wasUnread = unread != state_->unread.end();
+    if (wasUnread) {
+        state_->unread.erase(unread);
+    }
     const auto found = state_->values.find(key);
-    if (found == state_->values.end()) {
+    if (found == state_->values.end() && !wasUnread) {
         return;
     }
-    state_->values.erase(found);
+    if (found != state_->values.end()) {
+        state_->values.erase(found);
+    }
     scheduleWrite();
 }
 
 bool UserDefaults::removeAll() {
     state_->values.clear();
+    state_->unread.clear();
     state_->dirty = true;
     return state_->write();
 }
@@ -220,6 +367,14 @@ const PropertyValue::Dictionary& UserDefaults::dictionaryRepresentation() const 
 
 bool UserDefaults::synchronize() {
     return state_->write();
+}
+
+bool UserDefaults::saveFailing() const {
+    return state_->saveFailing.value();
+}
+
+Subscription UserDefaults::observeSaveFailing(std::function<void(const bool&)> observer) {
+    return state_->saveFailing.subscribe(std::move(observer));
 }
 
 const std::filesystem::path& UserDefaults::file() const {

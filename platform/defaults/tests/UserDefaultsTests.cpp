@@ -11,6 +11,7 @@
 
 #include "platform/concurrency/ManualExecutor.hpp"
 #include "platform/defaults/FileContents.hpp"
+#include "platform/testing/UnprivilegedUser.hpp"
 #include "platform/defaults/UserDefaults.hpp"
 #include "platform/defaults/WarningCapture.hpp"
 #include "platform/testing/SmallDisk.hpp"
@@ -117,7 +118,6 @@ TEST_F(UserDefaultsTest, ADamagedFileIsMovedAsideAndNeverOverwritten) {
         "",
         "{\"version\": 1, \"values\": {\"a\": {\"string\": \"x\"}",
         R"({"version": 2, "values": {}})",
-        R"({"version": 1, "values": {"a": {"integer": 1.5}}})",
         R"({"values": {}})",
         "[1, 2]",
     };
@@ -139,6 +139,173 @@ TEST_F(UserDefaultsTest, ADamagedFileIsMovedAsideAndNeverOverwritten) {
         UserDefaults reopened(file(), executor);
         EXPECT_EQ(reopened.string("fresh"), "value") << text;
     }
+}
+
+// A file a newer version wrote, or a hand edit: one value of a type tag not known here, one of a
+// known tag with a body of the wrong type, one bare value, beside values that read well.
+TEST_F(UserDefaultsTest, AValueThatDoesNotDecodeSpoilsNoOtherAndKeepsItsTextThroughSaves) {
+    const std::string rule = R"({"rules":[{"action":"center","app":"org.example.Editor"}],"version":1})";
+    const std::string ruleKey = "tidewright.preference.cache.offline.tidewright.preference.v1.rule.ab12";
+    const std::string unknownTag = R"({"uuid": "6C1E0F9A-2B7D-4E1C-9A55-3D1B0C2E7F10"})";
+    const std::string wrongType = R"({"integer": 1.5})";
+    const std::string tricky = R"({"note" : "a \"}\" b, [c]", "n": [1, {"x": null}]})";
+    fs::create_directories(file().parent_path());
+    const QByteArray ruleBase64 = QByteArray::fromStdString(rule).toBase64();
+    const std::string lines[] = {
+        R"("tidewright.preference.writer": {"string": "writer-1"})",
+        R"("tidewright.installation": )" + unknownTag,
+        R"("tidewright.welcomePresentation.v1": {"string": "presented"})",
+        R"("count": )" + wrongType,
+        R"("caf\u00e9": )" + tricky,
+        R"("bare": 7)",
+        "\"" + ruleKey + R"(": {"data": ")" + ruleBase64.toStdString() + "\"}",
+    };
+    std::string text = "{\n  \"version\": 1,\n  \"values\": {\n";
+    for (const std::string& line : lines) {
+        text += "    " + line + (&line == &lines[std::size(lines) - 1] ? "\n" : ",\n");
+    }
+    writeFile(file(), text + "  }\n}\n");
+
+    testing::WarningCapture warnings;
+    {
+        UserDefaults defaults(file(), executor);
+        EXPECT_EQ(defaults.string("tidewright.preference.writer"), "writer-1");
+        EXPECT_EQ(defaults.string("tidewright.welcomePresentation.v1"), "presented");
+        EXPECT_EQ(defaults.data(ruleKey), rule);
+        EXPECT_EQ(defaults.object("tidewright.installation"), std::nullopt);
+        EXPECT_EQ(defaults.object("count"), std::nullopt);
+        EXPECT_EQ(defaults.dictionaryRepresentation().size(), 3u) << "the values not read are not listed";
+
+        const auto named = warnings.containing("values not read");
+        ASSERT_EQ(named.size(), 1u);
+        EXPECT_NE(named[0].find(R"("bare", "café", "count", "tidewright.installation")"), std::string::npos)
+            << named[0];
+        EXPECT_TRUE(warnings.containing("does not parse").empty());
+
+        defaults.setString("fresh", "value");
+        executor.runUntilIdle();
+    }
+    EXPECT_EQ(siblings(), std::vector<std::string>{"standard.json"}) << "nothing was moved aside";
+    const std::string saved = readFile(file());
+    for (const std::string& text : {unknownTag, wrongType, tricky}) {
+        EXPECT_NE(saved.find(text), std::string::npos) << "lost " << text << " in " << saved;
+    }
+    EXPECT_NE(saved.find(R"("bare":7)"), std::string::npos) << saved;
+
+    // Read again after that save, then the program's own use of two of the keys replaces them.
+    {
+        UserDefaults reopened(file(), executor);
+        EXPECT_EQ(reopened.string("fresh"), "value");
+        EXPECT_EQ(reopened.data(ruleKey), rule);
+        EXPECT_TRUE(reopened.set("count", PropertyValue::integer(2)));
+        reopened.remove("bare");
+        EXPECT_TRUE(reopened.synchronize());
+    }
+    const std::string replaced = readFile(file());
+    EXPECT_EQ(replaced.find(wrongType), std::string::npos) << replaced;
+    EXPECT_EQ(replaced.find("\"bare\""), std::string::npos) << replaced;
+    EXPECT_NE(replaced.find(unknownTag), std::string::npos) << replaced;
+    UserDefaults last(file(), executor);
+    EXPECT_EQ(last.object("count"), PropertyValue::integer(2));
+
+    ASSERT_TRUE(last.removeAll());
+    EXPECT_EQ(readFile(file()), R"({"values":{},"version":1})") << "emptied, the values not read too";
+}
+
+// The value's own text is found whatever the file's layout around it.
+TEST_F(UserDefaultsTest, AnUnreadValueKeepsItsOwnTextInAnyLayout) {
+    const struct {
+        const char* name;
+        std::string file;
+        std::string kept;
+    } cases[] = {
+        {"compact", R"({"version":1,"values":{"a":{"string":"s"},"b":{"x":[1,2]}}})", R"({"x":[1,2]})"},
+        {"byte order mark, tabs and CRLF",
+         "\xEF\xBB\xBF{\r\n\t\"values\" :\t{ \"b\" :\r\n\t[ true , \"\\\\\" ] }, \"version\": 1 }\r\n",
+         "[ true , \"\\\\\" ]"},
+        {"a key given twice keeps its last value",
+         R"({"values":{"b":{"x":1},"b":{"y":2}},"version":1,"values":{"b":{"z":3}}})", R"({"z":3})"},
+        // Past 64 bits: the parser holds it as a double, whose text would lose digits.
+        {"values before and after",
+         R"({"values":{"a":{"integer":1},"b":123456789012345678901234567890,"c":{"integer":1}},"version":1})",
+         "123456789012345678901234567890"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(file().parent_path());
+        fs::create_directories(file().parent_path());
+        writeFile(file(), c.file);
+        {
+            UserDefaults defaults(file(), executor);
+            EXPECT_EQ(defaults.object("b"), std::nullopt);
+            defaults.setString("fresh", "value");
+            ASSERT_TRUE(defaults.synchronize());
+        }
+        const std::string saved = readFile(file());
+        EXPECT_NE(saved.find("\"b\":" + c.kept), std::string::npos) << saved;
+        EXPECT_EQ(UserDefaults(file(), executor).string("fresh"), "value") << "the file still parses";
+    }
+}
+
+// Root ignores a folder's permissions: this runs as an ordinary user.
+TEST(UserDefaultsInAFolderWithoutWritePermission, SaysSoUntilALaterChangeOrTheLastSaveSucceeds) {
+    const auto user = testing::UnprivilegedUser::forCurrentTest();
+    if (user.skipped()) {
+        GTEST_SKIP() << user.reason();
+    }
+    if (!user.here()) {
+        return;
+    }
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    const fs::path folder = fs::path(directory.path().toStdString()) / "tidewright";
+    const fs::path file = folder / "standard.json";
+    ManualExecutor executor;
+    const auto lock = [&] {
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    };
+    const auto unlock = [&] {
+        fs::permissions(folder, fs::perms::owner_all);
+    };
+    {
+        UserDefaults defaults(file, executor);
+        defaults.setString("writer", "w");
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    const std::string before = readFile(file);
+
+    std::vector<bool> heard;
+    {
+        UserDefaults defaults(file, executor);
+        const auto subscription =
+            defaults.observeSaveFailing([&](const bool& failing) { heard.push_back(failing); });
+        lock();
+        defaults.setString("rule", "one");
+        executor.runUntilIdle();
+        EXPECT_TRUE(defaults.saveFailing());
+        EXPECT_EQ(readFile(file), before);
+        defaults.setString("rule", "two");
+        executor.runUntilIdle();
+        EXPECT_EQ(heard, std::vector<bool>{true}) << "a second refusal tells nobody again";
+
+        unlock();
+        EXPECT_TRUE(defaults.saveFailing()) << "nothing was saved yet";
+        defaults.setString("other", "x");
+        executor.runUntilIdle();
+        EXPECT_FALSE(defaults.saveFailing());
+        EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+        EXPECT_EQ(UserDefaults(file, executor).string("rule"), "two")
+            << "what was held is saved with the change";
+
+        lock();
+        defaults.setString("rule", "three");
+        executor.runUntilIdle();
+        EXPECT_TRUE(defaults.saveFailing());
+        unlock();
+        // Quitting now: the destructor saves what is held.
+    }
+    EXPECT_EQ(heard, (std::vector<bool>{true, false, true})) << "the destructor's save tells nobody";
+    EXPECT_EQ(UserDefaults(file, executor).string("rule"), "three");
 }
 
 TEST_F(UserDefaultsTest, TwoDamagedFilesInOneSecondGetTwoNames) {
@@ -170,7 +337,15 @@ TEST_F(UserDefaultsTest, RemoveAllWritesTheEmptySuiteAtOnceOrSaysItCannot) {
     EXPECT_FALSE(nowhere.removeAll());
 }
 
+// Root ignores a folder's permissions: this runs as an ordinary user.
 TEST_F(UserDefaultsTest, AFileThatCannotBeMovedAsideIsNeverWritten) {
+    const auto user = testing::UnprivilegedUser::forCurrentTest();
+    if (user.skipped()) {
+        GTEST_SKIP() << user.reason();
+    }
+    if (!user.here()) {
+        return;
+    }
     fs::create_directories(file().parent_path());
     writeFile(file(), "damaged");
     fs::permissions(file().parent_path(), fs::perms::owner_read | fs::perms::owner_exec);

@@ -99,6 +99,10 @@ UnprivilegedUser UnprivilegedUser::forCurrentTest() {
 
     ChildProcess::Options options;
     options.environment[childVariable] = "1";
+    // Nothing of root's: the child's temporary folders and home are its own.
+    options.environment["TMPDIR"] = "/tmp";
+    options.environment["HOME"] = "/nonexistent";
+    options.environment["XDG_RUNTIME_DIR"] = "";
     const CurrentTestRun run = runCurrentTestInChild(
         {setpriv, "--reuid=" + std::to_string(uid), "--regid=" + std::to_string(gid), "--clear-groups",
          "--no-new-privs", "--"},

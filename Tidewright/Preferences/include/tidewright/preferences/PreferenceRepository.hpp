@@ -65,13 +65,16 @@ public:
     void start() override;
     // Stops listening and makes every task stale; entries, pending keys and the account stay.
     void stop() override;
-    // Reads the cloud and merges it into the entries; nothing while stopped.
+    // Reads the cloud and merges it into the entries, after saving again local changes whose save
+    // was refused; nothing while stopped.
     void refresh() override;
     // A user's edit, stamped with this installation's writer; nothing while stopped.
     void apply(const PreferenceEdit& edit) override;
 
     // Built afresh on every read.
     PreferenceSummary summary() const override;
+    // The local cache's state, whether running or not.
+    bool localChangesUnsaved() const override { return local_->unsaved(); }
     // onChange (the driving interface's) is called after every change that can alter summary().
 
     // State that callers and tests may look at.

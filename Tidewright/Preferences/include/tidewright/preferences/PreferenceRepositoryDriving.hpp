@@ -23,8 +23,12 @@ public:
     virtual void stop() = 0;
     // A user's edit; ignored while stopped.
     virtual void apply(const PreferenceEdit& edit) = 0;
+    // True while the local copy cannot be saved: edits hold until the program ends, and are saved
+    // with the next change, the next refresh or at the end once a save succeeds again. A change of
+    // it calls onChange.
+    virtual bool localChangesUnsaved() const = 0;
 
-    // Called after every change that can alter summary().
+    // Called after every change that can alter summary() or localChangesUnsaved().
     std::function<void()> onChange;
 };
 

@@ -91,9 +91,11 @@ enum class TidewrightCopy {
     shortcutLeftToScreenReader,
     settingsIssue,
     settingsIssueNote,
+    unsavedIssue,
+    unsavedIssueNote,
 };
 
-inline constexpr std::array<TidewrightCopy, 74> allTidewrightCopies{
+inline constexpr std::array<TidewrightCopy, 76> allTidewrightCopies{
     TidewrightCopy::ready,
     TidewrightCopy::off,
     TidewrightCopy::attention,
@@ -168,6 +170,8 @@ inline constexpr std::array<TidewrightCopy, 74> allTidewrightCopies{
     TidewrightCopy::shortcutLeftToScreenReader,
     TidewrightCopy::settingsIssue,
     TidewrightCopy::settingsIssueNote,
+    TidewrightCopy::unsavedIssue,
+    TidewrightCopy::unsavedIssueNote,
 };
 
 inline constexpr std::string_view presentationTable = "TidewrightPresentation";

@@ -14,17 +14,19 @@ enum class TidewrightIssue {
     preferences, // the preferences carry a notice other than a missing sync account
     login,       // switching open-at-login failed
     settings,    // opening the desktop's settings failed
+    unsaved,     // the local preferences cannot be saved: changes are held in memory only
 };
 
-inline constexpr std::array<TidewrightIssue, 4> allTidewrightIssues{
+inline constexpr std::array<TidewrightIssue, 5> allTidewrightIssues{
     TidewrightIssue::operation,
     TidewrightIssue::preferences,
     TidewrightIssue::login,
     TidewrightIssue::settings,
+    TidewrightIssue::unsaved,
 };
 
 std::string_view rawValue(TidewrightIssue issue) noexcept;
-// Exactly one of the four raw values.
+// Exactly one of the raw values.
 std::optional<TidewrightIssue> tidewrightIssueFromRawValue(std::string_view text) noexcept;
 
 } // namespace tidewright

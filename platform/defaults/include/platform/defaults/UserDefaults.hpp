@@ -3,6 +3,7 @@
 // changes are written atomically, at most once per turn of the main loop and at destruction.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,14 +11,19 @@
 
 #include "platform/concurrency/Executor.hpp"
 #include "platform/defaults/PropertyValue.hpp"
+#include "platform/observation/Observable.hpp"
 
 namespace platform {
 
 // The file is {"version": 1, "values": {key: typed value}} (see PropertyValueJson.hpp), mode 0600.
-// A file that cannot be read as that is moved aside beside itself (its name plus ".damaged-" and a
-// time), never overwritten, and the defaults begin empty; when it cannot be moved, nothing is
-// written for the life of the object. A save that fails (a full disk) is logged and leaves the file
-// as it was; the changes stay in memory and go with the next save.
+// A value that does not decode (a newer version's type, a hand edit) is not read: its key reads as
+// empty, one warning names such keys, and every save writes its text back as it stood until the
+// key is set or removed. A file that is not that at all (not JSON, no version 1, no values) is moved
+// aside beside itself (its name plus ".damaged-" and a time), never overwritten, and the defaults
+// begin empty; when it cannot be moved, nothing is written for the life of the object. A save that
+// fails (a full disk, a folder without write permission) is logged and leaves the file as it was;
+// the changes stay in memory and go with the next save, which a later change or the destructor
+// makes. saveFailing() says meanwhile that changes are not on disk.
 //
 // Main thread only: every member must be called on the thread of the executor given to the
 // constructor, which must be the main executor (or a test's manual executor).
@@ -52,7 +58,7 @@ public:
     // file holds it.
     bool removeAll();
 
-    // Every key with its value, ordered by the keys' bytes.
+    // Every key with its value, ordered by the keys' bytes; the values not read are not among them.
     const PropertyValue::Dictionary& dictionaryRepresentation() const;
 
     // Writes pending changes now instead of on the next turn; answers whether the file holds
@@ -60,6 +66,11 @@ public:
     bool synchronize();
 
     const std::filesystem::path& file() const;
+
+    // True from a save that failed (or could not be made) until one succeeds: changes are held in
+    // memory only. The observer hears every change of it, not the destructor's last save.
+    bool saveFailing() const;
+    Subscription observeSaveFailing(std::function<void(const bool&)> observer);
 
 private:
     struct State;
