@@ -32,19 +32,9 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 #endif
 
-static void PrintTo(const QRect& rect, std::ostream* out) {
-    *out << rect.width() << "x" << rect.height() << "+" << rect.x() << "+" << rect.y();
-}
-static void PrintTo(const QSize& size, std::ostream* out) {
-    *out << size.width() << "x" << size.height();
-}
+#include "IconPrinting.hpp"
 
 namespace platform {
-
-static void PrintTo(const IconChoice& choice, std::ostream* out) {
-    const char* sources[] = {"file", "theme", "generic"};
-    *out << sources[static_cast<int>(choice.source)] << " " << choice.detail.toStdString();
-}
 
 namespace {
 
