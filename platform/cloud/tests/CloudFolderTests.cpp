@@ -304,11 +304,9 @@ TEST(CloudFolderOnAFullDisk, AValueThatCannotBeSavedIsRefusedAndTheKeyFileStaysW
     }
     ManualExecutor executor;
     const fs::path root = disk.folder() / "sync";
-    const auto folder = CloudFolder::open(root, executor, CloudFolder::Watching::manually);
-    const auto store = folder->makeStore();
-    std::vector<std::string> notices;
-    const auto observation =
-        store->observeExternalChanges([&](const KeyValueStoreChange& change) { notices.push_back(describe(change)); });
+    std::vector<std::string> log;
+    Installation installation(root, executor, log, "A");
+    const auto& [folder, store, notices] = std::tie(installation.folder, installation.store, installation.notices);
     store->setData("k", "first");
     const std::string saved = readFile(root / keyFileName("k"));
     ASSERT_EQ(saved, *encodeStoredValue(PropertyValue::data("first")));
@@ -376,11 +374,9 @@ TEST(CloudFolderOnAFullDisk, TheFirstWriteThatGoesThroughAfterARefusalTellsOfIt)
     }
     ManualExecutor executor;
     const fs::path root = disk.folder() / "sync";
-    const auto folder = CloudFolder::open(root, executor, CloudFolder::Watching::manually);
-    const auto store = folder->makeStore();
-    std::vector<std::string> notices;
-    const auto observation =
-        store->observeExternalChanges([&](const KeyValueStoreChange& change) { notices.push_back(describe(change)); });
+    std::vector<std::string> log;
+    Installation installation(root, executor, log, "A");
+    const auto& [folder, store, notices] = std::tie(installation.folder, installation.store, installation.notices);
     disk.fill();
     testing::WarningCapture warnings;
     store->setData("k", std::string(20000, 'x'));
