@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <limits>
 #include <set>
+#include <tuple>
 
 #include "platform/cloud/CloudFolder.hpp"
 #include "platform/cloud/KeyFileName.hpp"
