@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 namespace platform::testing {
@@ -63,6 +64,22 @@ int probeExecutable(const std::string& executable, uid_t uid, gid_t gid) {
     return count == static_cast<ssize_t>(sizeof error) ? error : ECHILD;
 }
 
+// Whether this process's access ignores file modes: the capabilities to override them, which root
+// has unless a container dropped them.
+bool overridesFileModes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("CapEff:", 0) == 0) {
+            const unsigned long long effective = std::stoull(line.substr(7), nullptr, 16);
+            constexpr unsigned long long dacOverride = 1ULL << 1;
+            constexpr unsigned long long dacReadSearch = 1ULL << 2;
+            return (effective & (dacOverride | dacReadSearch)) != 0;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 UnprivilegedUser UnprivilegedUser::forCurrentTest() {
@@ -75,7 +92,9 @@ UnprivilegedUser UnprivilegedUser::forCurrentTest() {
         user.here_ = true;
         return user;
     }
-    if (::geteuid() != 0) {
+    // A root without the capabilities that override modes (a container's, say) is refused as any
+    // user is.
+    if (::geteuid() != 0 || !overridesFileModes()) {
         user.here_ = true;
         return user;
     }

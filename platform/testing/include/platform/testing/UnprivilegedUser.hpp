@@ -1,8 +1,8 @@
 #pragma once
 // Runs the current test as a user who is not root, for tests of what a file's or folder's mode
 // refuses: root's access ignores the mode. In a root process the test runs again in a child as
-// "nobody" (setpriv, no supplementary groups, no new privileges); a process that is not root runs
-// it in place.
+// "nobody" (setpriv, no supplementary groups, no new privileges); a process that is not root, or a
+// root whose container dropped the capabilities that override file modes, runs it in place.
 //
 //   const auto user = platform::testing::UnprivilegedUser::forCurrentTest();
 //   if (user.skipped()) GTEST_SKIP() << user.reason();
