@@ -197,11 +197,11 @@ TEST_F(ProgramEndToEndTest, OperationSwitchedOffAndOnThroughTheSyncedFolderWithd
 
 TEST_F(ProgramEndToEndTest, HotKeysFollowTheWindowManager) {
     startProgram();
-    ASSERT_TRUE(waitForHotkeys(true));
+    ASSERT_TRUE(waitForHotkeys(true)) << program->wholeLog();
     world.stopWindowManager();
-    EXPECT_TRUE(waitForHotkeys(false));
+    EXPECT_TRUE(waitForHotkeys(false)) << program->wholeLog();
     world.startWindowManager();
-    EXPECT_TRUE(waitForHotkeys(true));
+    EXPECT_TRUE(waitForHotkeys(true)) << program->wholeLog();
 }
 
 TEST_F(ProgramEndToEndTest, TerminationSignalEndsTheProgramInOrder) {

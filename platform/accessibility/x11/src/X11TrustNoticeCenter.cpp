@@ -86,6 +86,19 @@ struct X11TrustNoticeCenter::Reader {
         }
     }
 
+    // follow(), unless the server is slow to answer: a window manager that holds the server while
+    // it starts may keep it for seconds on a loaded machine. The centre keeps listening then; the
+    // window manager's next change follows its check window again.
+    void followOrWait() {
+        try {
+            follow();
+        } catch (const XcbFailure& failure) {
+            if (failure.kind != XcbFailure::Kind::timedOut) {
+                throw;
+            }
+        }
+    }
+
     // Whether the event is one of the window manager's changes.
     bool isChange(const xcb_generic_event_t& event) const {
         switch (event.response_type & 0x7F) {
@@ -128,7 +141,7 @@ struct X11TrustNoticeCenter::Reader {
                 while (auto event = x11::Reply<xcb_generic_event_t>(xcb_poll_for_event(connection->raw()))) {
                     if (isChange(*event)) {
                         post();
-                        follow();
+                        followOrWait();
                     }
                 }
                 if (connection->broken()) {

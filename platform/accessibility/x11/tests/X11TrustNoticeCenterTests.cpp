@@ -113,6 +113,23 @@ TEST_F(X11TrustNoticeCenterTest, OneNoticeForEachChangeOfTheWindowManager) {
     expectNotices([] {}, 0, "nothing");
 }
 
+// A window manager may hold the server while it starts, for seconds on a loaded machine: the reader
+// that follows the check window gets no answer in time, and must go on listening all the same.
+TEST_F(X11TrustNoticeCenterTest, AServerHeldPastTheAnswerLimitLeavesTheNoticesComing) {
+    const x11::Atoms& atoms = world.connection().atoms();
+    const xcb_window_t check = makeWindow();
+    xcb_grab_server(raw());
+    // The event reaches the reader during the grab; the reader's read of the root does not.
+    setRootProperty(atoms.netSupportingWmCheck, XCB_ATOM_WINDOW, check);
+    EXPECT_TRUE(executor.runUntil([&] { return notices == 1; }, 10s));
+    // Longer than the reader waits for an answer.
+    executor.runUntil([] { return false; }, 2500ms);
+    xcb_ungrab_server(raw());
+    xcb_flush(raw());
+    expectNotices([&] { setRootProperty(atoms.netSupported, XCB_ATOM_ATOM, atoms.netClientList); }, 1,
+                  "a change after the server answers again");
+}
+
 TEST_F(X11TrustNoticeCenterTest, AnObserverRemovedDuringADeliveryHearsNothingAndTheLastStopsTheReader) {
     int other = 0;
     TrustNoticeCenter::ObserverID second = 0;

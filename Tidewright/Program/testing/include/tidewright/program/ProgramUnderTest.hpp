@@ -64,6 +64,16 @@ public:
         return found;
     }
 
+    // Every line read so far, and what the program logged and nobody read yet; for failure
+    // messages.
+    std::string wholeLog() {
+        std::string log;
+        for (const std::string& line : lines_) {
+            log += line + "\n";
+        }
+        return log + remainingLog();
+    }
+
     // What the program logged and nobody read yet, up to its end; for failure messages.
     std::string remainingLog() {
         std::string log;
