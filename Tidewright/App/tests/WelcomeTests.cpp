@@ -198,36 +198,26 @@ TEST(AppModelWelcome, OpeningItOnRequestCountsEveryOpeningAndWritesTheRecordOnce
     EXPECT_EQ(h.model->welcomeOpenings(), 2);
 }
 
+// Also beside a value of the file that cannot be read (a newer version's, a hand edit): that is no
+// first start.
 TEST(AppModelWelcome, IsRememberedAcrossStartsInTheDefaultsFile) {
-    DefaultsFolder folder;
-    for (const int launch : {1, 2}) {
-        platform::ManualExecutor executor;
-        platform::UserDefaults defaults(folder.file(), executor);
-        Harness h(switchSummary(true), false, std::make_shared<LocalWelcomeHistory>(defaults));
-        h.startWith(PermissionState::granted);
-        EXPECT_EQ(h.model->welcomeOpenings(), launch == 1 ? 1 : 0) << "launch " << launch;
-        h.model.reset();
-        ASSERT_TRUE(defaults.synchronize());
-    }
-}
-
-// A value of the file that cannot be read (a newer version's, a hand edit) is no first start.
-TEST(AppModelWelcome, IsRememberedBesideAValueTheProgramCannotRead) {
-    DefaultsFolder folder;
-    for (const int launch : {1, 2}) {
-        platform::ManualExecutor executor;
-        {
-            platform::UserDefaults defaults(folder.file(), executor);
-            Harness h(switchSummary(true), false, std::make_shared<LocalWelcomeHistory>(defaults));
-            h.startWith(PermissionState::granted);
-            EXPECT_EQ(h.model->welcomeOpenings(), launch == 1 ? 1 : 0) << "launch " << launch;
-            h.model.reset();
-        }
-        if (launch == 1) {
-            std::string text = platform::testing::readFile(folder.file());
-            ASSERT_EQ(text.rfind(R"({"values":{)", 0), 0u) << text;
-            text.insert(11, R"("tidewright.installation":{"uuid":"6C1E0F9A-2B7D-4E1C-9A55-3D1B0C2E7F10"},)");
-            platform::testing::writeFile(folder.file(), text);
+    for (const bool unreadableValue : {false, true}) {
+        DefaultsFolder folder;
+        for (const int launch : {1, 2}) {
+            platform::ManualExecutor executor;
+            {
+                platform::UserDefaults defaults(folder.file(), executor);
+                Harness h(switchSummary(true), false, std::make_shared<LocalWelcomeHistory>(defaults));
+                h.startWith(PermissionState::granted);
+                EXPECT_EQ(h.model->welcomeOpenings(), launch == 1 ? 1 : 0)
+                    << "launch " << launch << (unreadableValue ? ", a value not read" : "");
+                h.model.reset();
+                ASSERT_TRUE(defaults.synchronize());
+            }
+            if (unreadableValue && launch == 1) {
+                ASSERT_TRUE(platform::testing::insertDefaultsValue(
+                    folder.file(), "tidewright.installation", R"({"uuid":"6C1E0F9A-2B7D-4E1C-9A55-3D1B0C2E7F10"})"));
+            }
         }
     }
 }

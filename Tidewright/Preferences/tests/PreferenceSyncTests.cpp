@@ -177,11 +177,8 @@ TEST_F(PreferenceSyncTest, ARestartOverOneUnreadableValueKeepsTheWriterTheRuleAn
         writer = preferenceWriter(*a->defaults);
     }
     const std::string unreadable = R"({"uuid": "6C1E0F9A-2B7D-4E1C-9A55-3D1B0C2E7F10"})";
-    std::string text = platform::testing::readFile(defaultsFile);
-    const std::string opening = R"({"values":{)";
-    ASSERT_EQ(text.rfind(opening, 0), 0u) << text;
-    text.insert(opening.size(), "\"tidewright.installation\": " + unreadable + ",");
-    platform::testing::writeFile(defaultsFile, text);
+    ASSERT_TRUE(platform::testing::insertDefaultsValue(defaultsFile, "tidewright.installation", unreadable))
+        << platform::testing::readFile(defaultsFile);
 
     auto a = install("a");
     EXPECT_EQ(a->defaults->string("tidewright.preference.writer"), writer);

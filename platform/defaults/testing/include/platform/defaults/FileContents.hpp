@@ -19,4 +19,18 @@ inline void writeFile(const std::filesystem::path& path, const std::string& text
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// Puts a member into the values of a defaults file as a hand edit would, its value text as given
+// (one the program cannot read, say). Answers false when the file does not begin as a saved one.
+inline bool insertDefaultsValue(const std::filesystem::path& path, const std::string& key,
+                                const std::string& valueText) {
+    const std::string opening = R"({"values":{)";
+    std::string text = readFile(path);
+    if (text.rfind(opening, 0) != 0) {
+        return false;
+    }
+    text.insert(opening.size(), "\"" + key + "\":" + valueText + ",");
+    writeFile(path, text);
+    return true;
+}
+
 } // namespace platform::testing
