@@ -23,6 +23,8 @@ using x11::XcbFailure;
 
 constexpr auto connectLimit = std::chrono::seconds(5);
 constexpr auto replyLimit = std::chrono::seconds(2);
+// Between two tries to follow a check window while the server does not answer.
+constexpr auto retryPause = std::chrono::milliseconds(250);
 
 } // namespace
 
@@ -86,16 +88,17 @@ struct X11TrustNoticeCenter::Reader {
         }
     }
 
-    // follow(), unless the server is slow to answer: a window manager that holds the server while
-    // it starts may keep it for seconds on a loaded machine. The centre keeps listening then; the
-    // window manager's next change follows its check window again.
-    void followOrWait() {
+    // follow(); false when the server did not answer in time: a window manager that holds the
+    // server while it starts may keep it for seconds on a loaded machine.
+    bool followInTime() {
         try {
             follow();
+            return true;
         } catch (const XcbFailure& failure) {
             if (failure.kind != XcbFailure::Kind::timedOut) {
                 throw;
             }
+            return false;
         }
     }
 
@@ -135,13 +138,16 @@ struct X11TrustNoticeCenter::Reader {
                               deadline);
             follow();
             listening = true;
+            // A change whose check window the server did not let us follow yet: it is followed
+            // again at the next wake-up, an event or the pause, until a newer change replaces it.
+            bool behind = false;
             for (;;) {
                 // Events that came in while a reply was awaited sit in xcb's queue and never make
                 // the socket readable again, so the queue is emptied before every wait.
                 while (auto event = x11::Reply<xcb_generic_event_t>(xcb_poll_for_event(connection->raw()))) {
                     if (isChange(*event)) {
                         post();
-                        followOrWait();
+                        behind = !followInTime();
                     }
                 }
                 if (connection->broken()) {
@@ -149,11 +155,18 @@ struct X11TrustNoticeCenter::Reader {
                 }
                 pollfd fds[2] = {{xcb_get_file_descriptor(connection->raw()), POLLIN, 0},
                                  {stopFd, POLLIN, 0}};
-                if (::poll(fds, 2, -1) < 0 && errno != EINTR) {
+                const int timeout = behind ? static_cast<int>(retryPause.count()) : -1;
+                if (::poll(fds, 2, timeout) < 0 && errno != EINTR) {
                     break;
                 }
                 if (fds[1].revents != 0) {
                     break;
+                }
+                if (behind && followInTime()) {
+                    behind = false;
+                    // The window was unwatched until now: it may have ended meanwhile, and a read
+                    // made since the change may have been answered while the server was held.
+                    post();
                 }
             }
         } catch (const XcbFailure&) {

@@ -114,20 +114,40 @@ TEST_F(X11TrustNoticeCenterTest, OneNoticeForEachChangeOfTheWindowManager) {
 }
 
 // A window manager may hold the server while it starts, for seconds on a loaded machine: the reader
-// that follows the check window gets no answer in time, and must go on listening all the same.
+// that follows the check window gets no answer in time. It must go on listening all the same, and
+// follow the check window once the server answers, so that the window manager's end, with the
+// root's properties left as a crash leaves them, is noticed.
 TEST_F(X11TrustNoticeCenterTest, AServerHeldPastTheAnswerLimitLeavesTheNoticesComing) {
     const x11::Atoms& atoms = world.connection().atoms();
-    const xcb_window_t check = makeWindow();
-    xcb_grab_server(raw());
-    // The event reaches the reader during the grab; the reader's read of the root does not.
-    setRootProperty(atoms.netSupportingWmCheck, XCB_ATOM_WINDOW, check);
-    EXPECT_TRUE(executor.runUntil([&] { return notices == 1; }, 10s));
-    // Longer than the reader waits for an answer.
-    executor.runUntil([] { return false; }, 2500ms);
-    xcb_ungrab_server(raw());
-    xcb_flush(raw());
-    expectNotices([&] { setRootProperty(atoms.netSupported, XCB_ATOM_ATOM, atoms.netClientList); }, 1,
-                  "a change after the server answers again");
+    const struct {
+        const char* name;
+        bool endsWhileHeld;
+    } cases[] = {{"the window manager ends after the server answers", false},
+                 {"the window manager ends while it holds the server", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const xcb_window_t check = makeWindow();
+        const int before = notices;
+        xcb_grab_server(raw());
+        // The event reaches the reader during the grab; the reader's read of the root does not.
+        setRootProperty(atoms.netSupportingWmCheck, XCB_ATOM_WINDOW, check);
+        ASSERT_TRUE(executor.runUntil([&] { return notices == before + 1; }, 10s));
+        // Twice as long as the reader waits for an answer: it gives up well before the server answers.
+        executor.runUntil([] { return false; }, 4s);
+        if (c.endsWhileHeld) {
+            xcb_destroy_window(raw(), check);
+        }
+        xcb_ungrab_server(raw());
+        xcb_flush(raw());
+        // The reader follows the window now and says so: the window may have ended unwatched, and a
+        // read made meanwhile may have been answered before it was watched.
+        ASSERT_TRUE(executor.runUntil([&] { return notices == before + 2; }, 10s)) << "the late follow";
+        if (!c.endsWhileHeld) {
+            expectNotices([&] { xcb_destroy_window(raw(), check); }, 1, "the check window's end");
+        }
+        expectNotices([&] { setRootProperty(atoms.netSupported, XCB_ATOM_ATOM, atoms.netClientList); }, 1,
+                      "a change after the server answers again");
+    }
 }
 
 TEST_F(X11TrustNoticeCenterTest, AnObserverRemovedDuringADeliveryHearsNothingAndTheLastStopsTheReader) {

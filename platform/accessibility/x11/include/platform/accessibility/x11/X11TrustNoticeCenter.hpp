@@ -2,7 +2,8 @@
 // The trust notice on X11: one notice for each change of the window manager that the root window
 // shows (a PropertyNotify of _NET_SUPPORTING_WM_CHECK or _NET_SUPPORTED, the DestroyNotify of the
 // check window, a MANAGER message for WM_S<n>), read over a connection of its own by a reader
-// thread and delivered on the main executor. After each change it follows the new check window.
+// thread and delivered on the main executor. After each change it follows the new check window;
+// when the server holds back its answer, it tries again until it can, and then notices once more.
 
 #include <atomic>
 #include <memory>
