@@ -2,7 +2,7 @@
 // first and touches no file, a session manager's restart leaves it alone (under a real session
 // manager too), a missing display is one line and status 1 (also under a Wayland setting, which
 // never takes it off X11), the shortcuts that another program holds are named in the log, and so
-// are a synced folder without an account file and a relative synced folder.
+// are whether the synced folder holds an account file and a relative synced folder.
 
 #include "platform/concurrency/ManualClock.hpp"
 #include "platform/concurrency/ManualExecutor.hpp"
@@ -274,28 +274,39 @@ TEST_F(ProgramInstanceTest, AWaylandPlatformSettingRunsOnX11) {
     }
 }
 
-// Nothing in the panel says that preferences do not sync: the log says it once at start while the
-// folder has no account file, and once more each time the file goes.
-TEST_F(ProgramInstanceTest, AFolderWithoutAnAccountFileIsSaidAtStartAndWhenTheFileGoes) {
+// Nothing in the panel says whether preferences sync: the log says it at start, and once each time
+// the folder's account file comes or goes.
+TEST_F(ProgramInstanceTest, WhetherPreferencesSyncIsSaidAtStartAndWhenTheAccountFileComesOrGoes) {
     const fs::path synced = setup.root() / "synced";
     const std::string notSynced = "preferences are not synced until " + synced.string() + " holds an account file";
+    const std::string syncing = "preferences are synced through " + synced.string() + " from now on";
     fs::remove(synced / "account");
-    const auto program = setup.start();
-    ASSERT_TRUE(program->waitForHeldHotkeys(6)) << program->remainingLog();
-    EXPECT_EQ(program->linesContaining(notSynced), 1);
+    {
+        const auto program = setup.start();
+        ASSERT_TRUE(program->waitForHeldHotkeys(6)) << program->remainingLog();
+        EXPECT_EQ(program->linesContaining(notSynced), 1);
+        EXPECT_EQ(program->linesContaining(syncing), 0);
 
-    // With the file, another installation's switch reaches the program.
+        // With the file, another installation's switch reaches the program.
+        testing::writeAccountFile(synced, "alice\n");
+        ASSERT_TRUE(program->waitForLine(syncing)) << program->remainingLog();
+        switchOperation(false);
+        ASSERT_TRUE(program->waitForHeldHotkeys(0)) << program->remainingLog();
+        fs::remove(synced / "account");
+        ASSERT_TRUE(program->waitForLines(notSynced, 2)) << program->remainingLog();
+
+        ASSERT_EQ(::kill(program->pid(), SIGTERM), 0);
+        ASSERT_TRUE(program->process().waitForExit(std::chrono::seconds(10)));
+        program->remainingLog();
+        EXPECT_EQ(program->linesContaining("preferences are not synced"), 2);
+        EXPECT_EQ(program->linesContaining("preferences are synced"), 1);
+        EXPECT_EQ(program->linesContaining("TIDEWRIGHT_SYNC_FOLDER"), 0) << "an absolute path is used as it is";
+    }
+    // A start that finds the file says so at once.
     testing::writeAccountFile(synced, "alice\n");
-    switchOperation(false);
-    ASSERT_TRUE(program->waitForHeldHotkeys(0)) << program->remainingLog();
-    fs::remove(synced / "account");
-    ASSERT_TRUE(program->waitForLines(notSynced, 2)) << program->remainingLog();
-
-    ASSERT_EQ(::kill(program->pid(), SIGTERM), 0);
-    ASSERT_TRUE(program->process().waitForExit(std::chrono::seconds(10)));
-    program->remainingLog();
-    EXPECT_EQ(program->linesContaining("preferences are not synced"), 2);
-    EXPECT_EQ(program->linesContaining("TIDEWRIGHT_SYNC_FOLDER"), 0) << "an absolute path is used as it is";
+    const auto program = setup.start();
+    ASSERT_TRUE(program->waitForLine(syncing)) << program->remainingLog();
+    EXPECT_EQ(program->linesContaining("preferences are not synced"), 0);
 }
 
 // A relative TIDEWRIGHT_SYNC_FOLDER is not used, and the log names the folder used instead.
