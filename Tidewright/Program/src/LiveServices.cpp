@@ -88,10 +88,13 @@ std::filesystem::path syncFolder(const ProgramEnvironment& env) {
     return root;
 }
 
-// Without an account file nothing is synced, and the panel keeps quiet about it: the log says so
-// at start and whenever the account goes.
-void sayWhenNotSynced(const platform::CloudFolder& folder) {
-    if (!folder.identityToken()) {
+// Without an account file nothing is synced, and the panel keeps quiet about it: the log says at
+// start, and whenever the account file comes, goes or names another account, whether sync runs.
+void saySyncState(const platform::CloudFolder& folder) {
+    if (folder.identityToken()) {
+        qCInfo(syncLog, "preferences are synced through %s from now on: it holds an account file",
+               folder.root().c_str());
+    } else {
         qCWarning(syncLog, "preferences are not synced until %s holds an account file",
                   folder.root().c_str());
     }
@@ -151,10 +154,10 @@ CompositionRoot::liveServices(const ProgramEnvironment& env, platform::Executor&
     // 1. The preference repository over the standard user defaults and the synced folder.
     p.defaults = defaults ? std::move(defaults) : standardDefaults(env, main);
     const std::shared_ptr<platform::CloudFolder> synced = platform::CloudFolder::open(syncFolder(env), main);
-    sayWhenNotSynced(*synced);
+    saySyncState(*synced);
     p.accountChanges = synced->observeIdentityChanges([weak = std::weak_ptr<platform::CloudFolder>(synced)] {
         if (const auto folder = weak.lock()) {
-            sayWhenNotSynced(*folder);
+            saySyncState(*folder);
         }
     });
     auto preferences = PreferenceRepository::live(p.defaults, synced, main, clock);

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLoggingCategory>
+#include <QSessionManager>
 #include <QStringList>
 
 #include <cstdio>
@@ -51,21 +52,35 @@ std::optional<std::string> commandLineAnswer(int argc, char** argv) {
     return std::nullopt;
 }
 
-// What is wrong with the command line: the first argument that is none of ours. Ours are --help,
-// --version and snapshot mode's (any --snapshot-..., --snapshot-state and --snapshot-locale with
-// the argument after them as their value). Qt's own options count as wrong too: -platform would
-// undo the choice of X11 below.
-std::optional<std::string> commandLineError(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
+// What the command line asks beyond --help and --version.
+struct CommandLine {
+    // What is wrong with it: the first argument that is none of ours. Ours are --help, --version,
+    // snapshot mode's (any --snapshot-..., --snapshot-state and --snapshot-locale with the argument
+    // after them as their value) and -session with its id. Qt's other options count as wrong:
+    // -platform would undo the choice of X11 below.
+    std::optional<std::string> error;
+    // -session <id>: a session manager restores the program. Qt takes the id from the arguments
+    // and registers again under it.
+    bool sessionRestart = false;
+};
+
+CommandLine readCommandLine(int argc, char** argv) {
+    CommandLine line;
+    for (int i = 1; i < argc && !line.error; ++i) {
         const std::string_view argument(argv[i]);
         if (argument == "--snapshot-state" || argument == "--snapshot-locale") {
             ++i;
+        } else if (argument == "-session") {
+            if (++i == argc) {
+                line.error = "option '-session' needs a session id";
+            }
+            line.sessionRestart = true;
         } else if (!argument.starts_with("--snapshot-") && argument != "--help" && argument != "--version") {
-            return (argument.starts_with("-") ? "unknown option '" : "unexpected argument '") +
-                   std::string(argument) + "'";
+            line.error = (argument.starts_with("-") ? "unknown option '" : "unexpected argument '") +
+                         std::string(argument) + "'";
         }
     }
-    return std::nullopt;
+    return line;
 }
 
 // The Qt platform the program runs on: X11's, whatever QT_QPA_PLATFORM names. A Wayland session's
@@ -107,9 +122,10 @@ bool snapshotRequested(int argc, char** argv) {
 // Who is the display's one program: this process, or (no owner) another that was just asked for
 // its panel. Nothing when there is no display to hold the selection on: the process then runs and
 // fails as it would have.
-std::optional<platform::DisplayInstance::Claim> claimDisplay(const std::string& display) {
+std::optional<platform::DisplayInstance::Claim> claimDisplay(const std::string& display,
+                                                             platform::DisplayInstance::WhenHeld whenHeld) {
     try {
-        return platform::DisplayInstance::claim(display, "app.corbelthane.tidewright");
+        return platform::DisplayInstance::claim(display, "app.corbelthane.tidewright", whenHeld);
     } catch (const std::exception& failure) {
         qCWarning(shellLog, "not checked for another start on this display: %s", failure.what());
         return std::nullopt;
@@ -124,9 +140,10 @@ int main(int argc, char** argv) {
         std::fputs(answer->c_str(), stdout);
         return 0;
     }
-    if (const std::optional<std::string> error = commandLineError(argc, argv)) {
-        std::fprintf(stderr, "tidewright: %s\n%sRun 'tidewright --help' for what it takes.\n", error->c_str(),
-                     usageLine);
+    const CommandLine commandLine = readCommandLine(argc, argv);
+    if (commandLine.error) {
+        std::fprintf(stderr, "tidewright: %s\n%sRun 'tidewright --help' for what it takes.\n",
+                     commandLine.error->c_str(), usageLine);
         return 2;
     }
     // Our debug lines (each grab and release) stay quiet unless QT_LOGGING_RULES asks for them.
@@ -145,12 +162,17 @@ int main(int argc, char** argv) {
         qCInfo(shellLog, "Tidewright runs on X11: QT_QPA_PLATFORM=%s is not used", namedPlatform.c_str());
     }
     // Before anything is read or written: a second start only hands over to the first. Snapshot
-    // mode draws its fixtures and touches nothing, so it runs beside the program.
+    // mode draws its fixtures and touches nothing, so it runs beside the program. A session
+    // manager's restart beside a running program is nobody asking for the panel: it just ends.
     std::unique_ptr<platform::DisplayInstance> instance;
     if (!snapshotRequested(argc, argv)) {
-        if (std::optional<platform::DisplayInstance::Claim> claim = claimDisplay(environment.display)) {
+        const auto whenHeld = commandLine.sessionRestart ? platform::DisplayInstance::WhenHeld::leaveAlone
+                                                         : platform::DisplayInstance::WhenHeld::askToShowPanel;
+        if (std::optional<platform::DisplayInstance::Claim> claim = claimDisplay(environment.display, whenHeld)) {
             if (!claim->owner) {
-                qCInfo(shellLog, "Tidewright already runs on this display: it was asked to show its panel");
+                qCInfo(shellLog, "Tidewright already runs on this display: %s",
+                       commandLine.sessionRestart ? "the session's restart leaves it alone"
+                                                  : "it was asked to show its panel");
                 return 0;
             }
             instance = std::move(claim->owner);
@@ -171,6 +193,15 @@ int main(int argc, char** argv) {
     // The version the panel's caption shows.
     QApplication::setApplicationVersion(QStringLiteral(TIDEWRIGHT_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Open at login is how the program comes back at the next login, by its own switch. Restored
+    // by the session too, it would start twice at login (the later start showing the panel) and
+    // come back after the user turned open at login off. The session manager learns the hint at
+    // each save, the first right after the program registers: the one moment Qt hands us it.
+    QObject::connect(&application, &QGuiApplication::saveStateRequest, [](QSessionManager& manager) {
+        manager.setRestartHint(QSessionManager::RestartNever);
+        qCDebug(shellLog, "the session manager saves the session: not to be restarted; restart command: %s",
+                qPrintable(manager.restartCommand().join(QLatin1Char(' '))));
+    });
     platform::MainExecutor main;
     int status = 0;
     {

@@ -337,7 +337,8 @@ TEST_F(CommandLineTest, HelpAndVersionPrintAndEndWithoutTheDisplayOrAnyFile) {
 }
 
 // Anything but our options is refused before the display is looked at: the usage on standard error
-// and status 2. Snapshot mode's options pass, and then only the missing display stops the program.
+// and status 2. Snapshot mode's options and a session manager's -session pass, and then only the
+// missing display stops the program.
 TEST_F(CommandLineTest, AnArgumentNotOursPrintsTheUsageAndEndsWithStatusTwo) {
     const QByteArray usage = "Usage: tidewright [--help | --version]\n";
     const QByteArray noDisplay = "Tidewright needs an X11 display: DISPLAY is not set.\n";
@@ -358,6 +359,12 @@ TEST_F(CommandLineTest, AnArgumentNotOursPrintsTheUsageAndEndsWithStatusTwo) {
         {{u"--snapshot-state"_s, u"conflicts"_s, u"--snapshot-locale"_s, u"-x"_s, u"--snapshot-dark"_s}, 1,
          noDisplay},
         {{u"--snapshot-state"_s, u"conflicts"_s, u"ready"_s}, 2, "tidewright: unexpected argument 'ready'\n" + usage},
+        // A session manager's restart passes, its id whatever it is, and goes to Qt; nothing else does.
+        {{u"-session"_s, u"10d4f8a7e3_1702456789_1"_s}, 1, noDisplay},
+        {{u"-session"_s, u"-x"_s}, 1, noDisplay},
+        {{u"-session"_s}, 2, "tidewright: option '-session' needs a session id\n" + usage},
+        {{u"-session"_s, u"10d4f8a7e3_1702456789_1"_s, u"--bogus"_s}, 2, "tidewright: unknown option '--bogus'\n" + usage},
+        {{u"--session"_s, u"10d4f8a7e3_1702456789_1"_s}, 2, "tidewright: unknown option '--session'\n" + usage},
     };
     const std::set<std::string> before = pathsUnder(path(folder.path()));
     for (const Case& c : cases) {

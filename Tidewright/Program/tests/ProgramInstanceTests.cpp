@@ -1,7 +1,8 @@
 // The real program and the display: a second start on a display where it runs hands over to the
-// first and touches no file, a missing display is one line and status 1 (also under a Wayland
-// setting, which never takes it off X11), the shortcuts that another program holds are named in
-// the log, and so are a synced folder without an account file and a relative synced folder.
+// first and touches no file, a session manager's restart leaves it alone (under a real session
+// manager too), a missing display is one line and status 1 (also under a Wayland setting, which
+// never takes it off X11), the shortcuts that another program holds are named in the log, and so
+// are whether the synced folder holds an account file and a relative synced folder.
 
 #include "platform/concurrency/ManualClock.hpp"
 #include "platform/concurrency/ManualExecutor.hpp"
@@ -24,6 +25,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::ProgramUnderTest;
 
 const std::string conflictWarning = "another program holds ";
@@ -117,6 +120,87 @@ TEST_F(ProgramInstanceTest, ASecondStartHandsOverToTheFirstAndTouchesNoFile) {
         << "the first shows its panel";
 }
 
+// What a session manager runs to restore the program: alone it starts it; beside the display's
+// program it ends at once with status 0, and the program shows no panel.
+TEST_F(ProgramInstanceTest, ASessionRestartStartsAloneAndLeavesARunningProgramAlone) {
+    const std::vector<std::string> restart{"-session", "10d4f8a7e3_1702456789_1"};
+    const auto first = setup.start(restart);
+    ASSERT_TRUE(first->waitForHeldHotkeys(6)) << first->remainingLog();
+
+    const auto again = setup.start(restart);
+    const std::optional<int> status = again->process().waitForExit(std::chrono::seconds(10));
+    ASSERT_TRUE(status) << "the restart is still running";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+    const std::string log = again->wholeLog();
+    EXPECT_THAT(log, HasSubstr("already runs on this display: the session's restart leaves it alone"));
+    EXPECT_THAT(log, Not(HasSubstr("unknown option")));
+    EXPECT_THAT(log, Not(HasSubstr("Usage:")));
+
+    // A user's start after it: the requests reach the program in order, so the one panel request
+    // it reports is the user's.
+    const auto user = setup.start();
+    ASSERT_TRUE(user->process().waitForExit(std::chrono::seconds(10)));
+    ASSERT_TRUE(first->waitForLine("another start asked for the panel")) << first->remainingLog();
+    ASSERT_TRUE(world.waitUntil([&] { return !world.viewableWindowsOf(first->pid()).empty(); },
+                                std::chrono::seconds(10)));
+    first->remainingLog();
+    EXPECT_EQ(first->linesContaining("another start asked for the panel"), 1);
+}
+
+// Under a real session manager of the X11 session protocol (xsm, which starts the program): the
+// program asks not to be restored with the session, as open at login is its way back, and the
+// restart command it hands over ends quietly beside it and starts it alone.
+TEST_F(ProgramInstanceTest, UnderASessionManagerItAsksNotToBeRestoredAndItsRestartCommandIsAccepted) {
+    const fs::path home = setup.root() / "home";
+    std::ofstream(home / ".xsmstartup") << TIDEWRIGHT_PROGRAM << "\n";
+    setup.setProgram("/usr/bin/xsm");
+    // The session manager's log holds the program's.
+    const auto session = setup.start();
+    setup.setProgram(TIDEWRIGHT_PROGRAM);
+    ASSERT_TRUE(session->waitForHeldHotkeys(6)) << session->remainingLog();
+    // The session manager asks a new client for its restart command at once.
+    const std::string saves = "the session manager saves the session: not to be restarted; restart command: ";
+    ASSERT_TRUE(session->waitForLine(saves)) << session->remainingLog();
+    const std::string line = session->linesWith(saves).front();
+    std::istringstream words(line.substr(line.find(saves) + saves.size()));
+    const std::vector<std::string> restart{std::istream_iterator<std::string>(words), {}};
+    ASSERT_EQ(restart.size(), 3u) << line;
+    EXPECT_EQ(restart[0], TIDEWRIGHT_PROGRAM);
+    EXPECT_EQ(restart[1], "-session");
+
+    // A checkpoint (xsm's SIGUSR1): the saved session holds no client to restart. Its lines: the
+    // format, the session's id, the number of clients.
+    ASSERT_EQ(::kill(session->pid(), SIGUSR1), 0);
+    ASSERT_TRUE(session->waitForLines(saves, 2)) << "the checkpoint reached the program" << session->remainingLog();
+    std::vector<std::string> saved;
+    ASSERT_TRUE(world.waitUntil(
+        [&] {
+            std::ifstream file(home / ".XSM-Default");
+            saved.clear();
+            for (std::string text; std::getline(file, text);) {
+                saved.push_back(text);
+            }
+            return saved.size() >= 3;
+        },
+        std::chrono::seconds(10)))
+        << "no session saved" << session->remainingLog();
+    EXPECT_EQ(saved[2], "0") << "clients to restart";
+
+    const auto beside = setup.start({restart[1], restart[2]});
+    const std::optional<int> status = beside->process().waitForExit(std::chrono::seconds(10));
+    ASSERT_TRUE(status) << "the restart is still running";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+    EXPECT_THAT(beside->wholeLog(), HasSubstr("the session's restart leaves it alone"));
+
+    // The session's end (xsm's SIGTERM) ends the program; then the restart command starts it.
+    ASSERT_EQ(::kill(session->pid(), SIGTERM), 0);
+    ASSERT_TRUE(world.waitUntil([&] { return !world.selectionOwned("app.corbelthane.tidewright_S0"); },
+                                std::chrono::seconds(10)))
+        << "the program outlived the session";
+    const auto alone = setup.start({restart[1], restart[2]});
+    EXPECT_TRUE(alone->waitForHeldHotkeys(6)) << alone->remainingLog();
+}
+
 TEST_F(ProgramInstanceTest, TheDisplaysProgramEndingLetsTheNextStartRun) {
     {
         const auto first = setup.start();
@@ -190,28 +274,39 @@ TEST_F(ProgramInstanceTest, AWaylandPlatformSettingRunsOnX11) {
     }
 }
 
-// Nothing in the panel says that preferences do not sync: the log says it once at start while the
-// folder has no account file, and once more each time the file goes.
-TEST_F(ProgramInstanceTest, AFolderWithoutAnAccountFileIsSaidAtStartAndWhenTheFileGoes) {
+// Nothing in the panel says whether preferences sync: the log says it at start, and once each time
+// the folder's account file comes or goes.
+TEST_F(ProgramInstanceTest, WhetherPreferencesSyncIsSaidAtStartAndWhenTheAccountFileComesOrGoes) {
     const fs::path synced = setup.root() / "synced";
     const std::string notSynced = "preferences are not synced until " + synced.string() + " holds an account file";
+    const std::string syncing = "preferences are synced through " + synced.string() + " from now on";
     fs::remove(synced / "account");
-    const auto program = setup.start();
-    ASSERT_TRUE(program->waitForHeldHotkeys(6)) << program->remainingLog();
-    EXPECT_EQ(program->linesContaining(notSynced), 1);
+    {
+        const auto program = setup.start();
+        ASSERT_TRUE(program->waitForHeldHotkeys(6)) << program->remainingLog();
+        EXPECT_EQ(program->linesContaining(notSynced), 1);
+        EXPECT_EQ(program->linesContaining(syncing), 0);
 
-    // With the file, another installation's switch reaches the program.
+        // With the file, another installation's switch reaches the program.
+        testing::writeAccountFile(synced, "alice\n");
+        ASSERT_TRUE(program->waitForLine(syncing)) << program->remainingLog();
+        switchOperation(false);
+        ASSERT_TRUE(program->waitForHeldHotkeys(0)) << program->remainingLog();
+        fs::remove(synced / "account");
+        ASSERT_TRUE(program->waitForLines(notSynced, 2)) << program->remainingLog();
+
+        ASSERT_EQ(::kill(program->pid(), SIGTERM), 0);
+        ASSERT_TRUE(program->process().waitForExit(std::chrono::seconds(10)));
+        program->remainingLog();
+        EXPECT_EQ(program->linesContaining("preferences are not synced"), 2);
+        EXPECT_EQ(program->linesContaining("preferences are synced"), 1);
+        EXPECT_EQ(program->linesContaining("TIDEWRIGHT_SYNC_FOLDER"), 0) << "an absolute path is used as it is";
+    }
+    // A start that finds the file says so at once.
     testing::writeAccountFile(synced, "alice\n");
-    switchOperation(false);
-    ASSERT_TRUE(program->waitForHeldHotkeys(0)) << program->remainingLog();
-    fs::remove(synced / "account");
-    ASSERT_TRUE(program->waitForLines(notSynced, 2)) << program->remainingLog();
-
-    ASSERT_EQ(::kill(program->pid(), SIGTERM), 0);
-    ASSERT_TRUE(program->process().waitForExit(std::chrono::seconds(10)));
-    program->remainingLog();
-    EXPECT_EQ(program->linesContaining("preferences are not synced"), 2);
-    EXPECT_EQ(program->linesContaining("TIDEWRIGHT_SYNC_FOLDER"), 0) << "an absolute path is used as it is";
+    const auto program = setup.start();
+    ASSERT_TRUE(program->waitForLine(syncing)) << program->remainingLog();
+    EXPECT_EQ(program->linesContaining("preferences are not synced"), 0);
 }
 
 // A relative TIDEWRIGHT_SYNC_FOLDER is not used, and the log names the folder used instead.

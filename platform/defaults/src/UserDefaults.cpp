@@ -221,6 +221,11 @@ struct UserDefaults::State {
             return true;
         }
         const bool saved = writable && save();
+        // The refusal was logged; so is its end, which the user may be waiting for.
+        if (saved && saveFailing.value()) {
+            qCInfo(defaultsLog, "defaults file %s saved at last: the changes held in memory are on disk",
+                   file.c_str());
+        }
         if (report) {
             saveFailing.set(!saved);
         }

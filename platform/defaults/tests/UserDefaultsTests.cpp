@@ -274,6 +274,9 @@ TEST(UserDefaultsInAFolderWithoutWritePermission, SaysSoUntilALaterChangeOrTheLa
     }
     const std::string before = readFile(file);
 
+    // The log says when what was held lands: once per refusal, the destructor's save included.
+    testing::WarningCapture log;
+    const auto landed = [&] { return log.infoContaining(file.string() + " saved at last").size(); };
     std::vector<bool> heard;
     {
         UserDefaults defaults(file, executor);
@@ -290,10 +293,15 @@ TEST(UserDefaultsInAFolderWithoutWritePermission, SaysSoUntilALaterChangeOrTheLa
 
         unlock();
         EXPECT_TRUE(defaults.saveFailing()) << "nothing was saved yet";
+        EXPECT_EQ(landed(), 0u);
         defaults.setString("other", "x");
         executor.runUntilIdle();
         EXPECT_FALSE(defaults.saveFailing());
         EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+        EXPECT_EQ(landed(), 1u);
+        defaults.setString("other", "y");
+        executor.runUntilIdle();
+        EXPECT_EQ(landed(), 1u) << "an ordinary save is no news";
         EXPECT_EQ(UserDefaults(file, executor).string("rule"), "two")
             << "what was held is saved with the change";
 
@@ -305,6 +313,7 @@ TEST(UserDefaultsInAFolderWithoutWritePermission, SaysSoUntilALaterChangeOrTheLa
         // Quitting now: the destructor saves what is held.
     }
     EXPECT_EQ(heard, (std::vector<bool>{true, false, true})) << "the destructor's save tells nobody";
+    EXPECT_EQ(landed(), 2u) << "but the log says it landed";
     EXPECT_EQ(UserDefaults(file, executor).string("rule"), "three");
 }
 
@@ -391,6 +400,7 @@ TEST(UserDefaultsOnAFullDisk, ASaveThatFailsSaysSoAndKeepsTheFileAndTheChanges) 
 
         fs::remove(disk.folder() / "filler");
         EXPECT_TRUE(defaults.synchronize()) << "the change was kept for the next save";
+        EXPECT_EQ(warnings.infoContaining("standard.json saved at last").size(), 1u) << "the log says it landed";
     }
     UserDefaults reopened(file, executor);
     EXPECT_EQ(reopened.string("tidewright.preference.writer"), "writer");

@@ -156,6 +156,22 @@ public:
         }
     }
 
+    // False when the owner window is gone, as when its program is ending.
+    bool ownerExists(xcb_window_t owner, Deadline deadline) {
+        try {
+            connection
+                ->pending<xcb_get_window_attributes_reply_t>(
+                    xcb_get_window_attributes(connection->raw(), owner).sequence)
+                .get(deadline);
+            return true;
+        } catch (const XcbFailure& failure) {
+            if (failure.isBadWindow()) {
+                return false;
+            }
+            throw;
+        }
+    }
+
     std::unique_ptr<XcbConnection> connection;
     std::string selectionName;
     xcb_atom_t selection = XCB_NONE;
@@ -164,7 +180,8 @@ public:
     xcb_window_t window = XCB_NONE;
 };
 
-DisplayInstance::Claim DisplayInstance::claim(const std::string& display, const std::string& applicationId) {
+DisplayInstance::Claim DisplayInstance::claim(const std::string& display, const std::string& applicationId,
+                                              WhenHeld whenHeld) {
     std::unique_ptr<XcbConnection> connection;
     try {
         connection = XcbConnection::open(display, Clock::now() + connectTimeout);
@@ -182,7 +199,16 @@ DisplayInstance::Claim DisplayInstance::claim(const std::string& display, const 
                 qCDebug(instanceLog, "%s taken", state->selectionName.c_str());
                 return Claim{std::unique_ptr<DisplayInstance>(new DisplayInstance(std::move(state)))};
             }
-            if (owner != XCB_NONE && state->askToShowPanel(owner, time, deadline)) {
+            if (owner == XCB_NONE) {
+                continue;
+            }
+            if (whenHeld == WhenHeld::leaveAlone) {
+                if (state->ownerExists(owner, deadline)) {
+                    qCDebug(instanceLog, "%s is held by window 0x%x: left alone", state->selectionName.c_str(),
+                            owner);
+                    return Claim{};
+                }
+            } else if (state->askToShowPanel(owner, time, deadline)) {
                 qCDebug(instanceLog, "%s is held by window 0x%x: asked it to show its panel",
                         state->selectionName.c_str(), owner);
                 return Claim{};

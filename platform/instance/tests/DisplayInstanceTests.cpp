@@ -1,6 +1,6 @@
 // One program per display on a private X server: the first start takes the selection and says so
-// on the root window, later starts reach its hook and end, its window going away frees the
-// selection, and a program that takes it over is reported.
+// on the root window, later starts reach its hook and end (a session manager's restart without a
+// word), its window going away frees the selection, and a program that takes it over is reported.
 
 #include "platform/concurrency/MainExecutor.hpp"
 #include "platform/instance/DisplayInstance.hpp"
@@ -102,6 +102,27 @@ TEST_F(DisplayInstanceTest, LaterStartsReachTheOwnersHookAndOwnNothing) {
     EXPECT_TRUE(until([&] { return requests == 2; }));
     EXPECT_EQ(owner(), first->window());
     EXPECT_EQ(losses, 0);
+}
+
+TEST_F(DisplayInstanceTest, ARestartThatLeavesTheOwnerAloneOwnsNothingAndSendsNothing) {
+    auto first = counted(DisplayInstance::claim(world.display(), applicationId));
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(DisplayInstance::claim(world.display(), applicationId, DisplayInstance::WhenHeld::leaveAlone).owner);
+    // A user's start after it. Both wait in the owner's queue until it watches, and one pass
+    // serves everything queued: had the restart sent a request, it would be counted with this one.
+    EXPECT_FALSE(DisplayInstance::claim(world.display(), applicationId).owner);
+    auto watch = first->watch(executor);
+    EXPECT_TRUE(until([&] { return requests > 0; }));
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(owner(), first->window());
+
+    // With nobody there, the restart is the display's program.
+    watch.reset();
+    first.reset();
+    const auto restarted =
+        DisplayInstance::claim(world.display(), applicationId, DisplayInstance::WhenHeld::leaveAlone).owner;
+    ASSERT_TRUE(restarted);
+    EXPECT_EQ(owner(), restarted->window());
 }
 
 TEST_F(DisplayInstanceTest, StartsAtTheSameMomentLeaveOneOwner) {

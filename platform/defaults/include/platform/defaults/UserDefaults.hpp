@@ -23,7 +23,7 @@ namespace platform {
 // begin empty; when it cannot be moved, nothing is written for the life of the object. A save that
 // fails (a full disk, a folder without write permission) is logged and leaves the file as it was;
 // the changes stay in memory and go with the next save, which a later change or the destructor
-// makes. saveFailing() says meanwhile that changes are not on disk.
+// makes. saveFailing() says meanwhile that changes are not on disk; the save that ends it is logged.
 //
 // Main thread only: every member must be called on the thread of the executor given to the
 // constructor, which must be the main executor (or a test's manual executor).

@@ -1,7 +1,8 @@
 #pragma once
 // One program per display: an ICCCM manager selection, named after the application id and the
 // screen, owned by a small unmapped window of the program that runs. A later start finds that
-// owner, asks it to show its panel and ends without touching anything else.
+// owner, asks it to show its panel (or, restarted by a session manager, leaves it alone) and ends
+// without touching anything else.
 
 #include "platform/concurrency/Executor.hpp"
 
@@ -22,11 +23,21 @@ public:
         std::unique_ptr<DisplayInstance> owner;
     };
 
+    // What a start that finds the selection held does to its owner.
+    enum class WhenHeld {
+        // A user's start: the owner shows its panel.
+        askToShowPanel,
+        // A session manager's restart: nobody asked for the panel, so the owner hears nothing.
+        leaveAlone,
+    };
+
     // Connects to display (empty: $DISPLAY) and takes the selection "<applicationId>_S<screen>"
-    // if nobody owns it, announcing it with a MANAGER message on the root window; otherwise sends
-    // the owner the show-panel request and waits until the server has delivered it.
+    // if nobody owns it, announcing it with a MANAGER message on the root window; otherwise, for
+    // askToShowPanel, sends the owner the show-panel request and waits until the server has
+    // delivered it, and for leaveAlone only makes sure the owner's window still exists.
     // THROWS std::runtime_error when no X server answers in time.
-    static Claim claim(const std::string& display, const std::string& applicationId);
+    static Claim claim(const std::string& display, const std::string& applicationId,
+                       WhenHeld whenHeld = WhenHeld::askToShowPanel);
 
     // Destroys the owner window, which frees the selection for the next start.
     ~DisplayInstance();

@@ -171,9 +171,10 @@ public:
             {"QT_QPA_PLATFORM", "xcb"},
             {"QT_LOGGING_RULES",
              "app.corbelthane.tidewright.hotkeys.debug=true;app.corbelthane.tidewright.shell.debug=true"},
-            // No session bus unless the test gives its own: nothing of the machine's desktop is
-            // reached.
+            // No session bus unless the test gives its own, and no session manager unless the test
+            // starts the program under one: nothing of the machine's desktop is reached.
             {"DBUS_SESSION_BUS_ADDRESS", "disabled:"},
+            {"SESSION_MANAGER", ""},
         };
         for (const auto& [name, value] : extraEnvironment_) {
             options.environment[name] = value;
