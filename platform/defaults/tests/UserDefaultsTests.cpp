@@ -254,19 +254,19 @@ TEST_F(UserDefaultsTest, AValueNestedBeyondAnyStackIsNotReadAndKeepsItsText) {
     const std::string rule = R"({"rules":[{"action":"maximize","app":"org.example.Editor"}],"version":1})";
     const std::string ruleKey = "tidewright.preference.cache.offline.tidewright.preference.v1.rule.ab12";
     const std::size_t depth = 200000;
+    const std::string arrays = std::string(depth, '[') + std::string(depth, ']');
+    std::string objects;
+    for (std::size_t level = 0; level < depth; ++level) {
+        objects += R"({"a":)";
+    }
+    objects += "0" + std::string(depth, '}');
     const struct {
         const char* name;
         std::string text;
     } deepValues[] = {
-        {"bare arrays", std::string(depth, '[') + std::string(depth, ']')},
-        {"an array value of arrays", R"({"array":)" + std::string(depth, '[') + std::string(depth, ']') + "}"},
-        {"objects", [&] {
-             std::string text;
-             for (std::size_t level = 0; level < depth; ++level) {
-                 text += R"({"a":)";
-             }
-             return text + "0" + std::string(depth, '}');
-         }()},
+        {"bare arrays", arrays},
+        {"an array value of arrays", R"({"array":)" + arrays + "}"},
+        {"objects", objects},
     };
     for (const auto& deep : deepValues) {
         SCOPED_TRACE(deep.name);
