@@ -44,6 +44,19 @@ TEST(UpdateManifest, SkipsEntriesThatAreNotVersionTexts) {
     EXPECT_EQ(manifest.versions, (std::map<std::string, AppVersion>{{"other", version("1.0")}}));
 }
 
+// As deep as the size limit lets a body nest: the parsed document is never walked level by level.
+TEST(UpdateManifest, NestingAsDeepAsTheSizeAllowsIsSkippedOrIgnored) {
+    for (const std::string head : {R"({"format":1,"apps":{"other":"1.0","tidewright":)",
+                                   R"({"format":1,"apps":{"other":"1.0"},"note":)"}) {
+        const std::string tail = head.find("note") == std::string::npos ? "}}" : "}";
+        const std::size_t depth = (UpdateManifest::maximumSize - head.size() - tail.size()) / 2;
+        const std::string data = head + std::string(depth, '[') + std::string(depth, ']') + tail;
+        EXPECT_EQ(UpdateManifest::decoding(data).versions,
+                  (std::map<std::string, AppVersion>{{"other", version("1.0")}}))
+            << head;
+    }
+}
+
 TEST(UpdateManifest, DecodesUpToTheSizeLimitAndRefusesOneByteMoreBeforeParsing) {
     EXPECT_EQ(UpdateManifest::decoding(documentOfSize(UpdateManifest::maximumSize)).versions.at("tidewright"),
               version("1.5"));
@@ -89,6 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"topLevelArray", R"([{"format": 1, "apps": {}}])", UpdateFailure::unreadable()},
         FailureCase{"empty", "", UpdateFailure::unreadable()},
         FailureCase{"notJson", "<html>moved</html>", UpdateFailure::unreadable()},
+        FailureCase{"nestedArraysOnly", std::string(32768, '[') + std::string(32768, ']'),
+                    UpdateFailure::unreadable()},
         FailureCase{"truncated", R"({"format": 1, "apps": {"tidewright": "1.)", UpdateFailure::unreadable()},
         FailureCase{"trailingGarbage", R"({"format": 1, "apps": {}} x)", UpdateFailure::unreadable()},
         FailureCase{"invalidUtf8", "{\"format\": 1, \"apps\": {\"tide\xFF\": \"1\"}}",

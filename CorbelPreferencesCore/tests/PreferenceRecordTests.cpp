@@ -90,6 +90,11 @@ TEST(PreferenceRecord, DecodesWhatADefaultDecoderAcceptsAndNothingElse) {
     for (const char* json : refused) {
         EXPECT_EQ(PreferenceRecord::decode(json), std::nullopt) << json;
     }
+    // Nested deeper than any stack: the parsed document is never walked level by level.
+    const std::string deep = std::string(500000, '[') + std::string(500000, ']');
+    EXPECT_EQ(PreferenceRecord::decode(R"({"version":1,"revision":2,"writer":)" + deep + "}"), std::nullopt);
+    EXPECT_EQ(PreferenceRecord::decode(R"({"version":1,"revision":2,"writer":"w","extra":)" + deep + "}"),
+              record(2, "w", std::nullopt));
 }
 
 } // namespace

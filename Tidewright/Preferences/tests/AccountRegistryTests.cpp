@@ -28,6 +28,11 @@ Json records(std::size_t count) {
     return list;
 }
 
+// Arrays nested depth deep: as deep as the size limit lets a registry nest, far beyond any stack.
+std::string nestedArrays(std::size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
 TEST(AccountRegistry, RoundTripsAndAcceptsEveryLimitExactly) {
     AccountRegistry registry;
     registry.records = {{std::string("\x00\xff", 2), "first"},
@@ -38,6 +43,8 @@ TEST(AccountRegistry, RoundTripsAndAcceptsEveryLimitExactly) {
     EXPECT_EQ(AccountRegistry::decode(registryOf(records(32)).dump())->records.size(), 32u);
     EXPECT_EQ(AccountRegistry::decode(registryOf(Json::array()).dump()), AccountRegistry{});
     EXPECT_TRUE(AccountRegistry::decode(R"({"version":1,"records":[],"extra":true})"));
+    EXPECT_TRUE(AccountRegistry::decode(R"({"version":1,"records":[],"extra":)" + nestedArrays(500000) + "}"))
+        << "another member, however deep, is not walked";
 }
 
 TEST(AccountRegistry, AnyDamageAnywhereRefusesTheWholeRegistry) {
@@ -66,6 +73,7 @@ TEST(AccountRegistry, AnyDamageAnywhereRefusesTheWholeRegistry) {
         {"archive not base64", withSecond({{"archive", "***"}, {"marker", "m"}})},
         {"marker not text", withSecond({{"archive", ""}, {"marker", 5}})},
         {"record not an object", withSecond(Json::array())},
+        {"a record nested beyond any stack", R"({"version":1,"records":[)" + nestedArrays(500000) + "]}"},
         {"no archive", withSecond({{"marker", "m"}})},
         {"over 1,048,576 bytes", oversized},
         {"not JSON", "{"},

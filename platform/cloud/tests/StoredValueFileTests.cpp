@@ -1,5 +1,8 @@
 // Key file content: intact files give their value, anything else its raw bytes.
 
+#include <QByteArray>
+#include <QCryptographicHash>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -63,6 +66,16 @@ TEST(StoredValueFile, AFileNotExactlyOursReadsAsItsRawBytes) {
     if (upper != file) {
         EXPECT_FALSE(decodeStoredValue(upper).intact) << "the digest is written in lower case only";
     }
+
+    // Our envelope and digest around a body nested deeper than any stack: a value that does not
+    // decode. Not printed on failure: two megabytes.
+    const std::string deep = R"({"array":)" + std::string(1000000, '[') + std::string(1000000, ']') + "}";
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArray::fromStdString(deep), QCryptographicHash::Sha256).toHex();
+    const std::string deepFile = "tidewright-kv 1 " + digest.toStdString() + "\n" + deep;
+    const auto decoded = decodeStoredValue(deepFile);
+    EXPECT_FALSE(decoded.intact);
+    EXPECT_TRUE(decoded.value == PropertyValue::data(deepFile));
 }
 
 TEST(StoredValueFile, AValueThatCannotBeStoredHasNoFile) {

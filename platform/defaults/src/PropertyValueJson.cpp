@@ -49,6 +49,33 @@ std::optional<double> finiteNumber(const Json& json) {
     return value;
 }
 
+// Whether arrays and objects in text nest deeper than limit, counted without parsing or allocating
+// anything. For JSON the parser accepts this is the parser's own nesting; for anything else the
+// parser fails anyway.
+bool nestsDeeperThan(std::string_view text, int limit) noexcept {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (inString) {
+            if (c == '\\') {
+                ++at;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > limit) {
+                return true;
+            }
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 std::optional<PropertyValue> decode(const Json& json, int depth) {
     if (depth > PropertyValue::maximumDepth || !json.is_object() || json.size() != 1) {
         return std::nullopt;
@@ -141,6 +168,11 @@ std::optional<PropertyValue> decodePropertyValue(const nlohmann::json& json) {
 }
 
 std::optional<PropertyValue> decodePropertyValueText(std::string_view text) {
+    // Each level of a value is two of its JSON (the object naming the type, the array or object in
+    // it): deeper text cannot decode, and is refused before the parser builds it, however deep.
+    if (nestsDeeperThan(text, 2 * (PropertyValue::maximumDepth + 1))) {
+        return std::nullopt;
+    }
     // The parser refuses ill-formed UTF-8 in strings and keys, so every decoded text is storable.
     Json json = Json::parse(text, nullptr, false);
     if (json.is_discarded()) {

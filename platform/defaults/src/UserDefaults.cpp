@@ -126,41 +126,40 @@ struct ParsedFile {
 };
 
 // None for what is not a defaults file at all: not JSON, not an object, no version 1, no values.
-// A value that does not decode is kept aside as its text; it does not spoil the others.
+// A value that does not decode is kept aside as its text; it does not spoil the others. Each value
+// is read from its own text: a value nested deeper than any stack never becomes a parsed value
+// that a walk of it (dump, copy, compare) would follow level by level.
 std::optional<ParsedFile> parseFile(const QByteArray& bytes) {
-    const auto json = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (json.is_discarded() || !json.is_object()) {
+    const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    // The whole file first, building nothing, so that the walks below only meet JSON the parser
+    // accepts.
+    if (!nlohmann::json::accept(text)) {
         return std::nullopt;
     }
-    const auto version = json.find("version");
-    const auto values = json.find("values");
-    if (version == json.end() || !version->is_number_integer() || version->get<std::int64_t>() != 1 ||
-        values == json.end() || !values->is_object()) {
+    const std::size_t begin = skipSpace(text, text.starts_with("\xEF\xBB\xBF") ? 3 : 0);
+    if (text[begin] != '{') {
+        return std::nullopt;
+    }
+    const auto top = memberTexts(text, begin);
+    const auto version = top.find("version");
+    const auto values = top.find("values");
+    if (version == top.end() || values == top.end() || !values->second.starts_with('{')) {
+        return std::nullopt;
+    }
+    // The version is a number: an array or object there is not this format, and is not parsed.
+    const bool scalar = !version->second.starts_with('[') && !version->second.starts_with('{');
+    const auto versionJson =
+        scalar ? nlohmann::json::parse(version->second, nullptr, false) : nlohmann::json();
+    if (!versionJson.is_number_integer() || versionJson.get<std::int64_t>() != 1) {
         return std::nullopt;
     }
     ParsedFile result;
-    for (const auto& [key, item] : values->items()) {
-        if (auto value = decodePropertyValue(item)) {
+    const auto valuesBegin = static_cast<std::size_t>(values->second.data() - text.data());
+    for (const auto& [key, member] : memberTexts(text, valuesBegin)) {
+        if (auto value = decodePropertyValueText(member)) {
             result.values.emplace(key, std::move(*value));
         } else {
-            // Re-encoded only should the verbatim text below not be found.
-            result.unread.emplace(key, item.dump());
-        }
-    }
-    if (!result.unread.empty()) {
-        std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        std::size_t begin = 0;
-        if (text.starts_with("\xEF\xBB\xBF")) {
-            begin = 3;
-        }
-        const auto top = memberTexts(text, skipSpace(text, begin));
-        if (const auto valuesText = top.find("values"); valuesText != top.end()) {
-            const auto valuesBegin = static_cast<std::size_t>(valuesText->second.data() - text.data());
-            for (const auto& [key, member] : memberTexts(text, valuesBegin)) {
-                if (const auto unread = result.unread.find(key); unread != result.unread.end()) {
-                    unread->second = std::string(member);
-                }
-            }
+            result.unread.emplace(key, std::string(member));
         }
     }
     return result;

@@ -90,6 +90,22 @@ TEST(PropertyValueJson, RefusesNestingBeyondTheLimit) {
     EXPECT_TRUE(decodePropertyValueText(nested(PropertyValue::maximumDepth)));
     EXPECT_FALSE(decodePropertyValueText(nested(PropertyValue::maximumDepth + 1)));
     EXPECT_FALSE(decodePropertyValueText(nested(100000)));
+    EXPECT_FALSE(decodePropertyValueText(std::string(1000000, '[') + std::string(1000000, ']')));
+
+    // The deepest text a value can have: every level a container, the innermost one empty.
+    const int levels = PropertyValue::maximumDepth + 1;
+    std::string deepest;
+    for (int i = 0; i < levels; ++i) {
+        deepest += i % 2 == 0 ? R"({"array": [)" : R"({"dictionary": {"k": )";
+    }
+    for (int i = levels - 1; i >= 0; --i) {
+        deepest += i % 2 == 0 ? "]}" : "}}";
+    }
+    EXPECT_TRUE(decodePropertyValueText(deepest));
+    // Brackets in text are not nesting, nor after an escaped quote.
+    const std::string brackets = std::string(1000, '[') + "\\\"" + std::string(1000, '{');
+    EXPECT_EQ(decodePropertyValueText(R"({"string": ")" + brackets + "\"}"),
+              PropertyValue::string(std::string(1000, '[') + "\"" + std::string(1000, '{')));
 }
 
 TEST(PropertyValue, StorableOnlyWithFiniteNumbersAndWellFormedText) {

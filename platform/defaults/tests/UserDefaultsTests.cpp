@@ -247,6 +247,64 @@ TEST_F(UserDefaultsTest, AnUnreadValueKeepsItsOwnTextInAnyLayout) {
     }
 }
 
+// A value nested deeper than any stack (a hand edit, another program's write) beside the writer,
+// the welcome's state and a cached rule: the program starts, reads the others and keeps that
+// value's text, byte for byte, like any value it cannot read.
+TEST_F(UserDefaultsTest, AValueNestedBeyondAnyStackIsNotReadAndKeepsItsText) {
+    const std::string rule = R"({"rules":[{"action":"maximize","app":"org.example.Editor"}],"version":1})";
+    const std::string ruleKey = "tidewright.preference.cache.offline.tidewright.preference.v1.rule.ab12";
+    const std::size_t depth = 200000;
+    const std::string arrays = std::string(depth, '[') + std::string(depth, ']');
+    std::string objects;
+    for (std::size_t level = 0; level < depth; ++level) {
+        objects += R"({"a":)";
+    }
+    objects += "0" + std::string(depth, '}');
+    const struct {
+        const char* name;
+        std::string text;
+    } deepValues[] = {
+        {"bare arrays", arrays},
+        {"an array value of arrays", R"({"array":)" + arrays + "}"},
+        {"objects", objects},
+    };
+    for (const auto& deep : deepValues) {
+        SCOPED_TRACE(deep.name);
+        fs::remove_all(file().parent_path());
+        fs::create_directories(file().parent_path());
+        writeFile(file(), R"({"values":{"tidewright.deep":)" + deep.text +
+                              R"(,"tidewright.preference.writer":{"string":"writer-1"},)"
+                              R"("tidewright.welcomePresentation.v1":{"string":"presented"},)" +
+                              "\"" + ruleKey + R"(":{"data":")" +
+                              QByteArray::fromStdString(rule).toBase64().toStdString() +
+                              R"("}},"version":1})");
+
+        testing::WarningCapture warnings;
+        {
+            UserDefaults defaults(file(), executor);
+            EXPECT_EQ(defaults.string("tidewright.preference.writer"), "writer-1");
+            EXPECT_EQ(defaults.string("tidewright.welcomePresentation.v1"), "presented");
+            EXPECT_EQ(defaults.data(ruleKey), rule);
+            EXPECT_EQ(defaults.object("tidewright.deep"), std::nullopt);
+            const auto named = warnings.containing("values not read");
+            ASSERT_EQ(named.size(), 1u);
+            EXPECT_NE(named[0].find(R"(: "tidewright.deep")"), std::string::npos) << named[0];
+            EXPECT_TRUE(warnings.containing("does not parse").empty());
+
+            defaults.setString("fresh", "value");
+            executor.runUntilIdle();
+        }
+        EXPECT_EQ(siblings(), std::vector<std::string>{"standard.json"}) << "nothing was moved aside";
+        // Not printed on failure: the text is some hundred kilobytes.
+        EXPECT_TRUE(readFile(file()).find("\"tidewright.deep\":" + deep.text + ",") != std::string::npos);
+
+        UserDefaults reopened(file(), executor);
+        EXPECT_EQ(reopened.string("fresh"), "value");
+        EXPECT_EQ(reopened.string("tidewright.preference.writer"), "writer-1");
+        EXPECT_EQ(reopened.object("tidewright.deep"), std::nullopt);
+    }
+}
+
 // Root ignores a folder's permissions: this runs as an ordinary user.
 TEST(UserDefaultsInAFolderWithoutWritePermission, SaysSoUntilALaterChangeOrTheLastSaveSucceeds) {
     const auto user = testing::UnprivilegedUser::forCurrentTest();
