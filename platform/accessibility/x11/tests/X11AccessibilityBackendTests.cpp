@@ -20,7 +20,10 @@
 namespace platform {
 namespace {
 
+using testing::nameOf;
 using testing::TestClient;
+using testing::testedWindowManagers;
+using testing::WindowManager;
 using testing::X11TestWorld;
 
 // Rewrites the window manager's supported list on the root through the world's connection, as a
@@ -514,6 +517,25 @@ TEST(X11BackendTrust, TrustedOnlyWhileAnEwmhWindowManagerRuns) {
     EXPECT_FALSE(X11AccessibilityBackend(bare.display()).isProcessTrusted());
     // No display at all.
     EXPECT_FALSE(X11AccessibilityBackend(":65000").isProcessTrusted());
+}
+
+// The window manager is named as it names itself on its check window, and only while it runs.
+TEST(X11BackendTrust, TheWindowManagerIsNamedAsItNamesItself) {
+    for (WindowManager manager : testedWindowManagers({WindowManager::openbox, WindowManager::xfwm4})) {
+        SCOPED_TRACE(nameOf(manager));
+        const std::string expected = manager == WindowManager::openbox ? "Openbox" : "Xfwm4";
+        X11TestWorld world({.manager = manager});
+        X11AccessibilityBackend backend(world.display());
+        EXPECT_EQ(backend.windowManagerName(), expected);
+        world.stopWindowManager();
+        EXPECT_EQ(backend.windowManagerName(), std::nullopt);
+        world.startWindowManager();
+        EXPECT_EQ(backend.windowManagerName(), expected);
+        world.killWindowManager(); // its check window goes, the root still names it
+        EXPECT_EQ(backend.windowManagerName(), std::nullopt);
+    }
+    X11TestWorld bare({.windowManager = false});
+    EXPECT_EQ(X11AccessibilityBackend(bare.display()).windowManagerName(), std::nullopt);
 }
 
 } // namespace
