@@ -531,6 +531,25 @@ TEST(X11BackendTrust, TheWindowManagerIsNamedAsItNamesItself) {
         EXPECT_EQ(backend.windowManagerName(), std::nullopt);
         world.startWindowManager();
         EXPECT_EQ(backend.windowManagerName(), expected);
+
+        // The root naming a window that does not name itself back is no window manager's claim.
+        x11::XcbConnection& connection = world.connection();
+        const xcb_atom_t check = connection.atoms().netSupportingWmCheck;
+        const auto setCheck = [&](xcb_window_t window) {
+            xcb_change_property(connection.raw(), XCB_PROP_MODE_REPLACE, connection.root(), check,
+                                XCB_ATOM_WINDOW, 32, 1, &window);
+            connection.sync(world.soon());
+        };
+        const std::vector<xcb_window_t> real = x11::valuesOf(
+            x11::requestProperty(connection, connection.root(), check, XCB_ATOM_WINDOW).get(world.soon()),
+            XCB_ATOM_WINDOW);
+        ASSERT_EQ(real.size(), 1u);
+        auto client = world.startClient();
+        setCheck(client->open("title=impostor"));
+        EXPECT_EQ(backend.windowManagerName(), std::nullopt);
+        setCheck(real[0]);
+        EXPECT_EQ(backend.windowManagerName(), expected);
+
         world.killWindowManager(); // its check window goes, the root still names it
         EXPECT_EQ(backend.windowManagerName(), std::nullopt);
     }
