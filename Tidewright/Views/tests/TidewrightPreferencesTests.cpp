@@ -328,6 +328,10 @@ TEST(TidewrightPreferencesTest, TheTakenKeysAdviceLeadsWhereTheKeysAreFreed) {
         EXPECT_EQ(view.shortcutSettingsButton().isVisibleTo(&view), c.button);
         EXPECT_EQ(view.permissionSettingsButton().isVisibleTo(&view), c.button);
         EXPECT_TRUE(view.allowButton().isVisibleTo(&view));
+        if (!c.button) {
+            // The allow button stands alone, with no room kept for the other.
+            EXPECT_EQ(view.allowButton().parentWidget()->sizeHint().width(), view.allowButton().sizeHint().width());
+        }
         // The button's margin goes with it: nothing is left below the last note.
         const QWidget& column = *view.shortcutSettingsNote().parentWidget();
         int bottom = 0;
