@@ -347,6 +347,30 @@
         <source>tidewright.tryOff</source>
         <translation>Tidewright ist aus, darum tun seine Tastenkürzel nichts. Schalte es mit dem Schalter dort ein, wo du alle Tastenkürzel siehst.</translation>
     </message>
+    <message>
+        <source>tidewright.keysUnderShortcuts</source>
+        <translation>In den Einstellungen deines Desktops unter Kurzbefehle</translation>
+    </message>
+    <message>
+        <source>tidewright.keysUnderWindowManagerKeyboard</source>
+        <translation>In den Einstellungen deines Desktops unter Fensterverwaltung › Tastatur</translation>
+    </message>
+    <message>
+        <source>tidewright.keysUnderShortcutKeys</source>
+        <translation>In den Einstellungen deines Desktops unter Kurzbefehl-Konfiguration</translation>
+    </message>
+    <message>
+        <source>tidewright.keysUnderKeyboardShortcuts</source>
+        <translation>In den Einstellungen deines Desktops unter Tastenkombinationen</translation>
+    </message>
+    <message>
+        <source>tidewright.keysOfWindowManager</source>
+        <translation>In den Tastenbelegungen deines Fenstermanagers %1</translation>
+    </message>
+    <message>
+        <source>tidewright.keysOfDesktop</source>
+        <translation>In den Tastatureinstellungen deines Desktops</translation>
+    </message>
 </context>
 <context>
     <name>Default</name>

@@ -347,6 +347,30 @@
         <source>tidewright.tryOff</source>
         <translation>Tidewright is off, so its shortcuts do nothing. Turn it on with the switch where you see every shortcut.</translation>
     </message>
+    <message>
+        <source>tidewright.keysUnderShortcuts</source>
+        <translation>Your desktop’s settings, under Shortcuts</translation>
+    </message>
+    <message>
+        <source>tidewright.keysUnderWindowManagerKeyboard</source>
+        <translation>Your desktop’s settings, under Window Manager › Keyboard</translation>
+    </message>
+    <message>
+        <source>tidewright.keysUnderShortcutKeys</source>
+        <translation>Your desktop’s settings, under Shortcut Keys</translation>
+    </message>
+    <message>
+        <source>tidewright.keysUnderKeyboardShortcuts</source>
+        <translation>Your desktop’s settings, under Keyboard Shortcuts</translation>
+    </message>
+    <message>
+        <source>tidewright.keysOfWindowManager</source>
+        <translation>The key bindings of your window manager, %1</translation>
+    </message>
+    <message>
+        <source>tidewright.keysOfDesktop</source>
+        <translation>Your desktop’s keyboard settings</translation>
+    </message>
 </context>
 <context>
     <name>Default</name>

@@ -19,6 +19,7 @@ TidewrightPreferencesHost::TidewrightPreferencesHost(const std::shared_ptr<Tidew
     subscriptions_.push_back(model->observePermissions([changed](const auto&) { changed(); }));
     subscriptions_.push_back(model->observeDecision([changed](const auto&) { changed(); }));
     subscriptions_.push_back(model->observeIssues([changed](const auto&) { changed(); }));
+    subscriptions_.push_back(model->observeKeyBindings([changed](const auto&) { changed(); }));
     subscriptions_.push_back(model->openingRules().observeLists(changed));
     subscriptions_.push_back(model->openAtLogin().observeState([changed](const auto&) { changed(); }));
 }
@@ -34,6 +35,7 @@ TidewrightPreferencesProps TidewrightPreferencesHost::props(TidewrightAppModel& 
         .decision = model.decision(),
         .issues = model.issues(),
         .shortcutsLeftToScreenReader = model.shortcutsLeftToScreenReader(),
+        .keyBindings = model.keyBindings(),
     };
 }
 

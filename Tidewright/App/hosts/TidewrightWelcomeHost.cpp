@@ -18,6 +18,7 @@ TidewrightWelcomeHost::TidewrightWelcomeHost(const std::shared_ptr<TidewrightApp
     subscriptions_.push_back(model->openAtLogin().observeState([this](const auto&) { update(); }));
     subscriptions_.push_back(model->observeDecision([this](const auto&) { update(); }));
     subscriptions_.push_back(model->observeTrayShown([this](const auto&) { update(); }));
+    subscriptions_.push_back(model->observeKeyBindings([this](const auto&) { update(); }));
     subscriptions_.push_back(model->observeWelcomeOpenings([this](const std::int64_t& opening) {
         if (opening != opening_) {
             opening_ = opening;
@@ -35,6 +36,7 @@ TidewrightWelcomeProps TidewrightWelcomeHost::props(TidewrightAppModel& model) {
         .tryShortcut = shortcutToTry(model.decision()),
         .functioning = model.decision().state.kind(),
         .trayShown = model.trayShown(),
+        .offersSettings = model.keyBindings().settingsPage.has_value(),
     };
 }
 

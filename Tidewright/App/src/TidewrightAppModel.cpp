@@ -287,6 +287,9 @@ void TidewrightAppModel::permissionsChanged() {
         return;
     }
     permissionReadCompleted_ = true;
+    // Read with the permission, so that a new window manager, or a settings application installed
+    // since, is what the preferences and the welcome name.
+    keyBindings_.set(services_.settings->keyBindingsPlace());
     reconcile();
 }
 
@@ -422,6 +425,11 @@ void TidewrightAppModel::trayChanged(bool shown) {
 
 platform::Subscription TidewrightAppModel::observeTrayShown(std::function<void(const bool&)> observer) {
     return trayShown_.subscribe(std::move(observer));
+}
+
+platform::Subscription
+TidewrightAppModel::observeKeyBindings(std::function<void(const KeyBindingsPlace&)> observer) {
+    return keyBindings_.subscribe(std::move(observer));
 }
 
 } // namespace tidewright

@@ -284,9 +284,11 @@ public:
         return opens;
     }
     std::optional<BundleID> application() const override { return identity; }
+    KeyBindingsPlace keyBindingsPlace() const override { return place; }
 
     bool opens = true;
     std::optional<BundleID> identity = BundleID("org.example.Settings");
+    KeyBindingsPlace place{KeyBindingsPage::keyboardThenShortcuts, ""};
 
 private:
     CallLog& log_;

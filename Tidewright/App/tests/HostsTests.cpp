@@ -15,6 +15,8 @@
 #include "AppHarness.hpp"
 #include "FakeDesktop.hpp"
 #include "WelcomeButton.hpp"
+#include "corbel/ui/KitButton.hpp"
+#include "corbel/ui/PreferencesRows.hpp"
 #include "corbel/ui/TextLabel.hpp"
 #include "corbel/ui/WelcomeStepRow.hpp"
 #include "corbel/ui/WindowKinds.hpp"
@@ -74,6 +76,29 @@ TEST(TidewrightPreferencesHost, ThePropsFollowEveryObservedValue) {
     EXPECT_TRUE(shown().opensAtLogin);
     h.openAtLogin->state.set(LoginState::approvalRequired);
     EXPECT_FALSE(shown().opensAtLogin) << "only enabled shows the switch on";
+}
+
+// Where the keys are freed is read again with each permission read, which follows every change of
+// the window manager, and reaches both views.
+TEST(TidewrightPreferencesHost, TheTakenKeysAdviceIsReadWithEachPermissionRead) {
+    RunningHarness h;
+    h.hotkeys->refused = {FixedShortcut::left, FixedShortcut::right};
+    h.model->reconcile();
+    TidewrightPreferencesHost preferences(h.model);
+    TidewrightWelcomeHost welcome(h.model);
+    const TidewrightPreferences& view = preferences.view();
+    EXPECT_EQ(view.props().keyBindings, h.settings->place);
+    EXPECT_TRUE(welcome.view().props().offersSettings);
+
+    // The settings application goes and openbox runs: nothing changes until the next read.
+    h.settings->place = {std::nullopt, "Openbox"};
+    EXPECT_EQ(view.props().keyBindings.settingsPage, KeyBindingsPage::keyboardThenShortcuts);
+    h.permissions->complete(PermissionState::granted);
+    EXPECT_EQ(view.props().keyBindings, (KeyBindingsPlace{std::nullopt, "Openbox"}));
+    EXPECT_EQ(view.shortcutSettingsNote().props().text,
+              keyBindingsLine({std::nullopt, "Openbox"}, view.locale()));
+    EXPECT_FALSE(view.shortcutSettingsButton().isVisibleTo(&view));
+    EXPECT_FALSE(welcome.view().props().offersSettings);
 }
 
 TEST(TidewrightPreferencesHost, EachHookInTheRunningAndTheStoppedModel) {

@@ -8,8 +8,22 @@ namespace tidewright {
 
 std::string_view rawValue(TidewrightDesktopCopy copy) noexcept {
     constexpr std::array<std::string_view, allTidewrightDesktopCopies.size()> names{
-        "controlKeyCap", "altKeyCap", "tryRight", "tryUp", "tryD", "tryDown", "tryC", "tryNone", "panelWithoutTray",
+        "controlKeyCap",
+        "altKeyCap",
+        "tryRight",
+        "tryUp",
+        "tryD",
+        "tryDown",
+        "tryC",
+        "tryNone",
+        "panelWithoutTray",
         "tryOff",
+        "keysUnderShortcuts",
+        "keysUnderWindowManagerKeyboard",
+        "keysUnderShortcutKeys",
+        "keysUnderKeyboardShortcuts",
+        "keysOfWindowManager",
+        "keysOfDesktop",
     };
     return names[static_cast<std::size_t>(copy)];
 }
@@ -50,6 +64,29 @@ QString tryShortcutLine(std::optional<FixedShortcut> shortcut, FunctioningState:
         break;
     }
     return localizedCopy(TidewrightDesktopCopy::tryC, locale, bundle);
+}
+
+QString keyBindingsLine(const KeyBindingsPlace& place, const QLocale& locale, const corbel::StringBundle& bundle) {
+    if (place.settingsPage) {
+        switch (*place.settingsPage) {
+        case KeyBindingsPage::keyboardThenShortcuts:
+            return localizedCopy(TidewrightCopy::shortcutSettingsPath, locale, bundle);
+        case KeyBindingsPage::shortcuts:
+            return localizedCopy(TidewrightDesktopCopy::keysUnderShortcuts, locale, bundle);
+        case KeyBindingsPage::windowManagerThenKeyboard:
+            return localizedCopy(TidewrightDesktopCopy::keysUnderWindowManagerKeyboard, locale, bundle);
+        case KeyBindingsPage::shortcutKeys:
+            return localizedCopy(TidewrightDesktopCopy::keysUnderShortcutKeys, locale, bundle);
+        case KeyBindingsPage::keyboardShortcuts:
+            return localizedCopy(TidewrightDesktopCopy::keysUnderKeyboardShortcuts, locale, bundle);
+        }
+    }
+    if (!place.windowManager.empty()) {
+        // The name as the window manager gives it, never read as a placeholder itself.
+        return localizedCopy(TidewrightDesktopCopy::keysOfWindowManager, locale, bundle)
+            .arg(QString::fromStdString(place.windowManager));
+    }
+    return localizedCopy(TidewrightDesktopCopy::keysOfDesktop, locale, bundle);
 }
 
 } // namespace tidewright

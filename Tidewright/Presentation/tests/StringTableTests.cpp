@@ -113,10 +113,16 @@ TEST(StringTableTest, PlaceholdersSurviveTranslation) {
         }
         return found;
     };
+    // A key of the presentation table names no placeholder itself: these texts take one.
+    const std::map<QString, std::multiset<QString>> taking{
+        {copyKey(TidewrightDesktopCopy::keysOfWindowManager), {QStringLiteral("%1")}},
+    };
     for (const QString& language : languages) {
         for (const auto& [context, entries] : readSource(language)) {
             for (const auto& [key, entry] : entries) {
-                EXPECT_EQ(placeholders(entry.translation), placeholders(key))
+                const auto declared = context == presentation ? taking.find(key) : taking.end();
+                EXPECT_EQ(placeholders(entry.translation),
+                          declared != taking.end() ? declared->second : placeholders(key))
                     << language.toStdString() << ": " << key.toStdString();
             }
         }

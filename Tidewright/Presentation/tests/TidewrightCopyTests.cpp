@@ -1,6 +1,7 @@
 // The interface-text keys and their lookup in the compiled string tables.
 
 #include "tidewright/presentation/TidewrightCopy.hpp"
+#include "tidewright/presentation/TidewrightDesktopCopy.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -225,6 +226,49 @@ TEST_F(CopyLookupTest, AKeyWithoutAnEntryComesBackUnchanged) {
     // A bundle with no files at all.
     EXPECT_EQ(localizedCopy(TidewrightCopy::ready, german, bundleIn(QStringLiteral("/nonexistent"))),
               QStringLiteral("tidewright.ready"));
+}
+
+// Each desktop's page in its own words, else the window manager as it names itself, else the
+// desktop's key settings.
+TEST_F(CopyLookupTest, TheTakenKeysLineNamesThePageElseTheWindowManager) {
+    const QLocale english(QLocale::English);
+    const QLocale german(QLocale::German);
+    struct Case {
+        KeyBindingsPlace place;
+        const char* english;
+        const char* german;
+    };
+    const std::vector<Case> cases{
+        {{KeyBindingsPage::keyboardThenShortcuts, ""},
+         "Your desktop’s settings, under Keyboard › Shortcuts",
+         "In den Einstellungen deines Desktops unter Tastatur › Tastenkürzel"},
+        {{KeyBindingsPage::shortcuts, ""},
+         "Your desktop’s settings, under Shortcuts",
+         "In den Einstellungen deines Desktops unter Kurzbefehle"},
+        {{KeyBindingsPage::windowManagerThenKeyboard, "Xfwm4"},
+         "Your desktop’s settings, under Window Manager › Keyboard",
+         "In den Einstellungen deines Desktops unter Fensterverwaltung › Tastatur"},
+        {{KeyBindingsPage::shortcutKeys, ""},
+         "Your desktop’s settings, under Shortcut Keys",
+         "In den Einstellungen deines Desktops unter Kurzbefehl-Konfiguration"},
+        {{KeyBindingsPage::keyboardShortcuts, ""},
+         "Your desktop’s settings, under Keyboard Shortcuts",
+         "In den Einstellungen deines Desktops unter Tastenkombinationen"},
+        {{std::nullopt, "Openbox"},
+         "The key bindings of your window manager, Openbox",
+         "In den Tastenbelegungen deines Fenstermanagers Openbox"},
+        // The name as given, whatever it holds.
+        {{std::nullopt, "Q&A %2 <b>wm</b>"},
+         "The key bindings of your window manager, Q&A %2 <b>wm</b>",
+         "In den Tastenbelegungen deines Fenstermanagers Q&A %2 <b>wm</b>"},
+        {{std::nullopt, ""},
+         "Your desktop’s keyboard settings",
+         "In den Tastatureinstellungen deines Desktops"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(keyBindingsLine(c.place, english, tables), QString::fromUtf8(c.english)) << c.english;
+        EXPECT_EQ(keyBindingsLine(c.place, german, tables), QString::fromUtf8(c.german)) << c.german;
+    }
 }
 
 } // namespace

@@ -219,7 +219,10 @@ CompositionRoot::liveServices(const ProgramEnvironment& env, platform::Executor&
     platform::xdg::DesktopEntryIndex* index = p.index.get();
     p.desktopSettings = std::make_unique<platform::DesktopSettings>(
         env.currentDesktop, [index] { return index->snapshot(); }, env.searchPath);
-    services.settings = std::make_shared<SystemSettingsOpener>(SystemSettingsOpener::live(*p.desktopSettings));
+    // Without a settings application, the window manager that runs is named where the keys are
+    // freed; it answers on the trust check's connection, as the permission does.
+    services.settings = std::make_shared<SystemSettingsOpener>(SystemSettingsOpener::live(
+        *p.desktopSettings, [accessibility] { return accessibility->windowManagerName(); }));
 
     // The opening rules over the repository and the catalog.
     services.openingRules = OpeningRules::create(preferences, catalog, main);

@@ -132,6 +132,9 @@ TEST_F(LiveAppModelTest, StartsRunningOnTheDesktopAndStopsCleanly) {
     EXPECT_EQ(decision.usableShortcuts.size(), 6u);
     EXPECT_EQ(decision.operatingIndicator(), OperatingIndicator::working);
     EXPECT_TRUE(model->openingFacts().operationAllowed);
+    // No settings application in the private data folders: the keys are freed in openbox's own
+    // key bindings, named as openbox names itself.
+    EXPECT_EQ(model->keyBindings(), (KeyBindingsPlace{std::nullopt, "Openbox"}));
 
     // The first launch offers the welcome once, and the record reaches the file.
     EXPECT_EQ(model->welcomeOpenings(), 1);

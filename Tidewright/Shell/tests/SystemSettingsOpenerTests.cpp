@@ -1,5 +1,6 @@
-// The settings opener: its checks with scripted resolve and launch functions, then the live pair
-// over temporary XDG data folders, where a settings entry that opens writes a marker file.
+// The settings opener: its checks with scripted resolve and launch functions, where it says the
+// keys are freed, then the live functions over temporary XDG data folders, where a settings entry
+// that opens writes a marker file.
 
 #include "tidewright/shell/SystemSettingsOpening.hpp"
 
@@ -88,6 +89,45 @@ TEST(SystemSettingsOpener, InACancelledTaskNothingIsLookedUp) {
     EXPECT_EQ(resolves, 0);
 }
 
+// A settings application found names its page, and the window manager is not asked; without one
+// the window manager that runs is named, and with neither nothing is.
+TEST(SystemSettingsOpener, SaysWhereTheKeysAreFreed) {
+    struct Case {
+        const char* name;
+        std::optional<KeyBindingsPage> page;
+        std::optional<std::string> windowManager;
+        KeyBindingsPlace place;
+        int windowManagerReads;
+    };
+    const Case cases[] = {
+        {"settings found",
+         KeyBindingsPage::windowManagerThenKeyboard,
+         "Xfwm4",
+         {KeyBindingsPage::windowManagerThenKeyboard, ""},
+         0},
+        {"no settings", std::nullopt, "Openbox", {std::nullopt, "Openbox"}, 1},
+        {"no settings, no window manager", std::nullopt, std::nullopt, {std::nullopt, ""}, 1},
+    };
+    for (const Case& c : cases) {
+        int reads = 0;
+        const SystemSettingsOpener opener(
+            [] { return settingsID; },
+            [](const BundleID&) { return std::optional<SystemSettingsApplication>(); },
+            [](const QUrl&) { return true; }, [&] { return c.page; },
+            [&] {
+                ++reads;
+                return c.windowManager;
+            });
+        EXPECT_EQ(opener.keyBindingsPlace(), c.place) << c.name;
+        EXPECT_EQ(reads, c.windowManagerReads) << c.name;
+    }
+    // An opener given neither function knows no page and no window manager.
+    const SystemSettingsOpener bare(
+        [] { return settingsID; }, [](const BundleID&) { return std::optional<SystemSettingsApplication>(); },
+        [](const QUrl&) { return true; });
+    EXPECT_EQ(bare.keyBindingsPlace(), KeyBindingsPlace{});
+}
+
 // Waits for a file to appear, on inotify events; false when it did not within the limit.
 bool appears(const QString& path, std::chrono::milliseconds limit) {
     const int fd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
@@ -114,7 +154,7 @@ bool appears(const QString& path, std::chrono::milliseconds limit) {
 
 TEST(SystemSettingsOpenerLive, OpensTheDesktopsSettingsEntryFromTheDataFolders) {
     const QByteArray opens = "touch \"@MARKER@\"";
-    const QByteArray missing = "/nonexistent/xfce4-settings-manager";
+    const QByteArray missing = "/nonexistent/xfwm4-settings";
     struct Case {
         const char* name;
         std::optional<QByteArray> systemExec; // an entry in the system folder, with this Exec
@@ -136,9 +176,9 @@ TEST(SystemSettingsOpenerLive, OpensTheDesktopsSettingsEntryFromTheDataFolders) 
         const QString system = root.filePath(QStringLiteral("system"));
         auto write = [&](const QString& folder, const QByteArray& exec) {
             ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/applications")));
-            QFile file(folder + QStringLiteral("/applications/xfce-settings-manager.desktop"));
+            QFile file(folder + QStringLiteral("/applications/xfce-wm-settings.desktop"));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            QByteArray text = "[Desktop Entry]\nType=Application\nName=Settings Manager\n";
+            QByteArray text = "[Desktop Entry]\nType=Application\nName=Window Manager\n";
             text += exec == "hidden" ? QByteArray("Hidden=true\n") : "Exec=" + exec + "\n";
             file.write(text.replace("@MARKER@", marker.toUtf8()));
         };
@@ -157,8 +197,8 @@ TEST(SystemSettingsOpenerLive, OpensTheDesktopsSettingsEntryFromTheDataFolders) 
                     platform::xdg::DesktopEntrySnapshot::scan(folders));
             },
             folders.searchPath);
-        SystemSettingsOpener opener = SystemSettingsOpener::live(settings);
-        EXPECT_EQ(opener.application(), BundleID("desktop.xfce--settings--manager")) << c.name;
+        SystemSettingsOpener opener = SystemSettingsOpener::live(settings, [] { return std::nullopt; });
+        EXPECT_EQ(opener.application(), BundleID("desktop.xfce--wm--settings")) << c.name;
         EXPECT_EQ(opener.open(), c.opened) << c.name;
         if (c.opened) {
             EXPECT_TRUE(appears(marker, std::chrono::seconds(10))) << c.name;
@@ -183,7 +223,7 @@ TEST(SystemSettingsOpenerLive, FindsASettingsApplicationInstalledAfterItWasMade)
                 platform::xdg::DesktopEntrySnapshot::scan(folders));
         },
         folders.searchPath);
-    SystemSettingsOpener opener = SystemSettingsOpener::live(settings);
+    SystemSettingsOpener opener = SystemSettingsOpener::live(settings, [] { return std::nullopt; });
     EXPECT_FALSE(opener.open());
     EXPECT_EQ(opener.application(), BundleID("org.gnome.Settings"));
 
@@ -196,6 +236,63 @@ TEST(SystemSettingsOpenerLive, FindsASettingsApplicationInstalledAfterItWasMade)
     EXPECT_EQ(opener.application(), BundleID("desktop.lxqt--config"));
     EXPECT_TRUE(opener.open());
     EXPECT_TRUE(appears(marker, std::chrono::seconds(10)));
+}
+
+// Xfce's advice for taken keys opens xfwm4's own settings, as its Debian package ships the entry:
+// the real entry, copied into a private data folder, with a stand-in for xfwm4-settings on the
+// search path that writes a marker and ends.
+TEST(SystemSettingsOpenerLive, UnderXfceTheWindowManagerSettingsEntryStartsXfwm4Settings) {
+    const QString shipped = QStringLiteral("/usr/share/applications/xfce-wm-settings.desktop");
+    QFile real(shipped);
+    ASSERT_TRUE(real.open(QIODevice::ReadOnly)) << "xfwm4's entry is not installed";
+    const QByteArray entry = real.readAll();
+    ASSERT_TRUE(entry.contains("\nExec=xfwm4-settings\n")) << "its Exec is no longer xfwm4-settings";
+
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString data = root.filePath(QStringLiteral("data"));
+    const QString bin = root.filePath(QStringLiteral("bin"));
+    const QString marker = root.filePath(QStringLiteral("opened"));
+    ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/applications")));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    QFile copy(data + QStringLiteral("/applications/xfce-wm-settings.desktop"));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(entry);
+    copy.close();
+    QFile program(bin + QStringLiteral("/xfwm4-settings"));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write("#!/bin/sh\ntouch \"" + marker.toUtf8() + "\"\n");
+    program.close();
+    ASSERT_TRUE(program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    const platform::xdg::IndexSettings folders{{data}, QStringLiteral("C"), {bin, QStringLiteral("/bin")}};
+    const platform::DesktopSettings settings(
+        QStringLiteral("XFCE"),
+        [folders] {
+            return std::make_shared<const platform::xdg::DesktopEntrySnapshot>(
+                platform::xdg::DesktopEntrySnapshot::scan(folders));
+        },
+        folders.searchPath);
+    SystemSettingsOpener opener = SystemSettingsOpener::live(settings, [] { return std::string("Xfwm4"); });
+    EXPECT_EQ(opener.keyBindingsPlace(), (KeyBindingsPlace{KeyBindingsPage::windowManagerThenKeyboard, ""}));
+    EXPECT_EQ(opener.application(), BundleID("desktop.xfce--wm--settings"));
+    const auto found = settings.resolve(BundleID("desktop.xfce--wm--settings"));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->path, copy.fileName());
+    EXPECT_TRUE(opener.open());
+    EXPECT_TRUE(appears(marker, std::chrono::seconds(10)));
+
+    // Meant for Xfce only: under a desktop that is not Xfce it is not the desktop's, and the
+    // window manager is named instead.
+    const platform::DesktopSettings elsewhere(
+        QString(),
+        [folders] {
+            return std::make_shared<const platform::xdg::DesktopEntrySnapshot>(
+                platform::xdg::DesktopEntrySnapshot::scan(folders));
+        },
+        folders.searchPath);
+    EXPECT_EQ(SystemSettingsOpener::live(elsewhere, [] { return std::string("Openbox"); }).keyBindingsPlace(),
+              (KeyBindingsPlace{std::nullopt, "Openbox"}));
 }
 
 } // namespace

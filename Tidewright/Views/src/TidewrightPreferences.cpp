@@ -13,12 +13,14 @@
 #include "corbel/ui/TextLabel.hpp"
 #include "tidewright/presentation/TidewrightBrand.hpp"
 #include "tidewright/presentation/TidewrightCopy.hpp"
+#include "tidewright/presentation/TidewrightDesktopCopy.hpp"
 #include "tidewright/presentation/TidewrightShortcutHelp.hpp"
 #include "tidewright/presentation/TidewrightShortcutPresentation.hpp"
 #include "tidewright/views/TidewrightRuleRow.hpp"
 
 #include <QEvent>
 #include <QMenu> // the menu button's QPointer<QMenu> needs the whole type
+#include <QSpacerItem>
 
 #include <algorithm>
 #include <set>
@@ -191,7 +193,10 @@ TidewrightPreferences::TidewrightPreferences(Props props, TidewrightPreferencesA
         }
     });
     shortcuts->addWidget(shortcutSettings_, 0, Qt::AlignLeft);
-    shortcuts->addSpacing(settingsButtonMarginBelow);
+    // The button's own margin, which goes with it.
+    shortcutSettingsMargin_ =
+        new QSpacerItem(0, settingsButtonMarginBelow, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    shortcuts->addItem(shortcutSettingsMargin_);
 
     // 4. Permissions.
     QBoxLayout* permissions = nullptr;
@@ -434,9 +439,15 @@ void TidewrightPreferences::refreshShortcuts() {
         corbel::changeAccessibleName(row.control(), text(shortcutKeyText(shortcut)));
         row.setVisible(std::find(ordered.begin(), ordered.end(), shortcut) != ordered.end());
     }
-    settingsPath_->setProps({.text = text(TidewrightCopy::shortcutSettingsPath)});
+    settingsPath_->setProps({.text = keyBindingsLine(props().keyBindings, shown)});
     voiceOver_->setProps({.text = text(TidewrightCopy::voiceOverReservation)});
     setTitle(*shortcutSettings_, text(TidewrightCopy::systemSettings));
+    // No button that could only fail: without a settings application, the line names the place.
+    const bool offersSettings = props().keyBindings.settingsPage.has_value();
+    shortcutSettings_->setVisible(offersSettings);
+    shortcutSettingsMargin_->changeSize(0, offersSettings ? settingsButtonMarginBelow : 0,
+                                        QSizePolicy::Minimum, QSizePolicy::Fixed);
+    settingsPath_->parentWidget()->layout()->invalidate();
 }
 
 void TidewrightPreferences::refreshPermissions() {
@@ -454,6 +465,7 @@ void TidewrightPreferences::refreshPermissions() {
     setTitle(*allowButton_, allow);
     static_cast<NamedButton*>(allowButton_)->setReading(allow + QLatin1Char(' ') + moveWindows);
     setTitle(*permissionSettings_, text(TidewrightCopy::systemSettings));
+    permissionSettings_->setVisible(props().keyBindings.settingsPage.has_value());
     moveWindowsRow_->control().updateGeometry();
     moveRecovery_->setVisible(!granted);
     moveRecovery_->setProps({.text = text(TidewrightCopy::moveRecovery)});

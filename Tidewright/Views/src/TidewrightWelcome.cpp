@@ -153,7 +153,7 @@ void TidewrightWelcome::pressStepButton() {
         }
         return;
     }
-    if (actions_.openSystemSettings) {
+    if (props().offersSettings && actions_.openSystemSettings) {
         actions_.openSystemSettings();
     }
 }
@@ -202,8 +202,12 @@ void TidewrightWelcome::refresh() {
     corbel::WelcomeStepRow::Props row = stepRow_->props();
     row.state = state;
     row.celebration = text(TidewrightCopy::moveCelebration);
-    row.action = keep(row.action, text(asked_ ? TidewrightCopy::systemSettings : TidewrightCopy::allow),
-                      [this] { pressStepButton(); });
+    if (asked_ && !props().offersSettings) {
+        row.action.reset();
+    } else {
+        row.action = keep(row.action, text(asked_ ? TidewrightCopy::systemSettings : TidewrightCopy::allow),
+                          [this] { pressStepButton(); });
+    }
 
     auto setText = [](corbel::TextLabel& label, const QString& value, std::optional<QColor> color) {
         corbel::TextLabel::Props next = label.props();

@@ -67,12 +67,24 @@ QLayoutItem* FirstFitLayout::takeAt(int index) {
     return item;
 }
 
-int FirstFitLayout::sideBySideWidth() const {
-    int width = 0;
+std::vector<QLayoutItem*> FirstFitLayout::shownItems() const {
+    // A hidden widget takes neither room nor spacing.
+    std::vector<QLayoutItem*> shown;
     for (QLayoutItem* item : items_) {
+        if (!item->isEmpty()) {
+            shown.push_back(item);
+        }
+    }
+    return shown;
+}
+
+int FirstFitLayout::sideBySideWidth() const {
+    const std::vector<QLayoutItem*> shown = shownItems();
+    int width = 0;
+    for (QLayoutItem* item : shown) {
         width += item->sizeHint().width();
     }
-    return width + spacing_ * std::max(0, count() - 1);
+    return width + spacing_ * std::max(0, static_cast<int>(shown.size()) - 1);
 }
 
 bool FirstFitLayout::stacksAt(int width) const {
@@ -106,11 +118,12 @@ int FirstFitLayout::heightForWidth(int width) const {
     if (!stacksAt(width)) {
         return sizeHint().height();
     }
+    const std::vector<QLayoutItem*> shown = shownItems();
     int height = 0;
-    for (QLayoutItem* item : items_) {
+    for (QLayoutItem* item : shown) {
         height += stackedSize(*item, width).height();
     }
-    return height + spacing_ * std::max(0, count() - 1);
+    return height + spacing_ * std::max(0, static_cast<int>(shown.size()) - 1);
 }
 
 void FirstFitLayout::setGeometry(const QRect& rect) {
@@ -119,7 +132,7 @@ void FirstFitLayout::setGeometry(const QRect& rect) {
     const int rowHeight = sizeHint().height();
     int x = rect.x();
     int y = rect.y();
-    for (QLayoutItem* item : items_) {
+    for (QLayoutItem* item : shownItems()) {
         const QSize size = stacked ? stackedSize(*item, rect.width()) : item->sizeHint();
         if (stacked) {
             // Straight to the widget: its item would hold a fixed-size control to its one-line height.

@@ -76,6 +76,7 @@ public:
     void setGeometry(const QRect& rect) override;
 
 private:
+    std::vector<QLayoutItem*> shownItems() const;
     int sideBySideWidth() const;
 
     std::vector<QLayoutItem*> items_;

@@ -293,6 +293,57 @@ TEST(TidewrightPreferencesTest, ConflictingShortcutsComeInTheHotKeysOrderWithThe
     EXPECT_FALSE(view.group(TidewrightPreferences::Group::shortcuts).isVisibleTo(&view));
 }
 
+// Where the keys another program holds are freed: the desktop's settings page with the button that
+// opens it; without a settings application, the window manager that runs by its own name and no
+// button in either group.
+TEST(TidewrightPreferencesTest, TheTakenKeysAdviceLeadsWhereTheKeysAreFreed) {
+    struct Case {
+        const char* name;
+        KeyBindingsPlace place;
+        const QLocale& locale;
+        QString line;
+        bool button;
+    };
+    const std::vector<Case> cases{
+        {"Xfce", {KeyBindingsPage::windowManagerThenKeyboard, ""}, english,
+         u"Your desktop’s settings, under Window Manager › Keyboard"_s, true},
+        {"Xfce, German", {KeyBindingsPage::windowManagerThenKeyboard, ""}, german,
+         u"In den Einstellungen deines Desktops unter Fensterverwaltung › Tastatur"_s, true},
+        {"stock openbox", {std::nullopt, "Openbox"}, english, u"The key bindings of your window manager, Openbox"_s,
+         false},
+        {"stock openbox, German", {std::nullopt, "Openbox"}, german,
+         u"In den Tastenbelegungen deines Fenstermanagers Openbox"_s, false},
+        {"no window manager", {std::nullopt, ""}, english, u"Your desktop’s keyboard settings"_s, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TidewrightPreferences::Props props = readyProps();
+        props.decision = decision(FunctioningState::running(), {FixedShortcut::left, FixedShortcut::right});
+        props.permissions = {PermissionState::denied};
+        props.keyBindings = c.place;
+        Window window(props, {}, ColorScheme::light, c.locale);
+        TidewrightPreferences& view = *window.view;
+        ASSERT_TRUE(view.group(TidewrightPreferences::Group::shortcuts).isVisibleTo(&view));
+        EXPECT_EQ(view.shortcutSettingsNote().props().text, c.line);
+        EXPECT_EQ(view.shortcutSettingsButton().isVisibleTo(&view), c.button);
+        EXPECT_EQ(view.permissionSettingsButton().isVisibleTo(&view), c.button);
+        EXPECT_TRUE(view.allowButton().isVisibleTo(&view));
+        if (!c.button) {
+            // The allow button stands alone, with no room kept for the other.
+            EXPECT_EQ(view.allowButton().parentWidget()->sizeHint().width(), view.allowButton().sizeHint().width());
+        }
+        // The button's margin goes with it: nothing is left below the last note.
+        const QWidget& column = *view.shortcutSettingsNote().parentWidget();
+        int bottom = 0;
+        for (const QWidget* child : column.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisibleTo(&column)) {
+                bottom = std::max(bottom, child->geometry().bottom() + 1);
+            }
+        }
+        EXPECT_EQ(column.height() - bottom, c.button ? 12 : 0);
+    }
+}
+
 TEST(TidewrightPreferencesTest, ThePermissionControlsAskAndReadAsTheyShould) {
     int requests = 0;
     std::vector<TidewrightPresentationAction> asked;

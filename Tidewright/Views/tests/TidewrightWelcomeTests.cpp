@@ -163,6 +163,27 @@ TEST(TidewrightWelcomeTest, AllowAsksOnceThenTheButtonOpensTheSettings) {
     expectShown(*fresh.view, todo());
 }
 
+// Without a settings application the step offers no button once asked: it could only fail.
+TEST(TidewrightWelcomeTest, WithoutASettingsApplicationTheAskedStepOffersNoButton) {
+    int opened = 0;
+    Window window({.permissions = {PermissionState::denied}, .offersSettings = false},
+                  {.openSystemSettings = [&] { ++opened; }});
+    TidewrightWelcome& view = *window.view;
+    expectShown(view, todo()); // asking still works
+    window.render();
+    QTest::mouseClick(&const_cast<corbel::WelcomeButton&>(view.stepRow().actionButton()), Qt::LeftButton);
+    Shown asked = attention();
+    asked.button = std::nullopt;
+    expectShown(view, asked);
+
+    // A settings application appears meanwhile: the button comes back and opens it.
+    view.setProps({.permissions = {PermissionState::denied}, .offersSettings = true});
+    expectShown(view, attention());
+    window.render();
+    QTest::mouseClick(&const_cast<corbel::WelcomeButton&>(view.stepRow().actionButton()), Qt::LeftButton);
+    EXPECT_EQ(opened, 1);
+}
+
 TEST(TidewrightWelcomeTest, TheShortcutListReadsEachShortcutByItsActionAndKey) {
     Window window({.permissions = {PermissionState::granted}});
     TidewrightWelcome& view = *window.view;

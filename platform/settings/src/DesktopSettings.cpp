@@ -37,15 +37,29 @@ std::optional<xdg::DesktopEntry> readEntry(const QString& path, const QStringLis
 
 const std::vector<SettingsApplicationRow>& settingsApplicationTable() {
     // Checked against the files of the Debian 12 packages gnome-control-center, systemsettings,
-    // xfce4-settings, lxqt-config, mate-control-center and cinnamon. systemsettings ships a
-    // second entry for use outside Plasma.
+    // xfwm4, xfce4-settings, lxqt-config, lxqt-globalkeys, mate-control-center and cinnamon.
+    using tidewright::KeyBindingsPage;
     static const std::vector<SettingsApplicationRow> table{
-        {{QStringLiteral("GNOME"), QStringLiteral("Unity")}, {QStringLiteral("org.gnome.Settings")}},
-        {{QStringLiteral("KDE")}, {QStringLiteral("systemsettings"), QStringLiteral("kdesystemsettings")}},
-        {{QStringLiteral("XFCE")}, {QStringLiteral("xfce-settings-manager")}},
-        {{QStringLiteral("LXQt")}, {QStringLiteral("lxqt-config")}},
-        {{QStringLiteral("MATE")}, {QStringLiteral("matecc")}},
-        {{QStringLiteral("X-Cinnamon"), QStringLiteral("Cinnamon")}, {QStringLiteral("cinnamon-settings")}},
+        // Settings, whose Keyboard panel lists the window manager's shortcuts.
+        {{QStringLiteral("GNOME"), QStringLiteral("Unity")},
+         {QStringLiteral("org.gnome.Settings")},
+         KeyBindingsPage::keyboardThenShortcuts},
+        // System Settings' Shortcuts section holds KWin's; the second entry is for use outside Plasma.
+        {{QStringLiteral("KDE")},
+         {QStringLiteral("systemsettings"), QStringLiteral("kdesystemsettings")},
+         KeyBindingsPage::shortcuts},
+        // xfwm4's own settings (Keyboard tab): the settings manager's Keyboard lists applications only.
+        {{QStringLiteral("XFCE")},
+         {QStringLiteral("xfce-wm-settings")},
+         KeyBindingsPage::windowManagerThenKeyboard},
+        // The configuration center's Shortcut Keys (lxqt-globalkeys) item.
+        {{QStringLiteral("LXQt")}, {QStringLiteral("lxqt-config")}, KeyBindingsPage::shortcutKeys},
+        // The control center's Keyboard Shortcuts item (mate-keybinding); its Keyboard item has none.
+        {{QStringLiteral("MATE")}, {QStringLiteral("matecc")}, KeyBindingsPage::keyboardShortcuts},
+        // System Settings, Keyboard module, Shortcuts tab.
+        {{QStringLiteral("X-Cinnamon"), QStringLiteral("Cinnamon")},
+         {QStringLiteral("cinnamon-settings")},
+         KeyBindingsPage::keyboardThenShortcuts},
     };
     return table;
 }
@@ -72,12 +86,18 @@ QStringList settingsDesktopIds(const QString& currentDesktop) {
 }
 
 DesktopSettings::DesktopSettings(QString currentDesktop, Entries entries, QStringList searchPath)
-    : candidates_(settingsDesktopIds(currentDesktop)), entries_(std::move(entries)),
-      searchPath_(std::move(searchPath)) {}
+    : currentDesktop_(std::move(currentDesktop)), candidates_(settingsDesktopIds(currentDesktop_)),
+      entries_(std::move(entries)), searchPath_(std::move(searchPath)) {}
 
 std::optional<QString> DesktopSettings::chosenId(const xdg::DesktopEntrySnapshot& snapshot) const {
     for (const QString& id : candidates_) {
-        if (const xdg::DesktopEntry* entry = snapshot.find(id); entry != nullptr && !entry->tryExecMissing) {
+        const xdg::DesktopEntry* entry = snapshot.find(id);
+        if (entry == nullptr || entry->tryExecMissing || !xdg::shownIn(*entry, currentDesktop_)) {
+            continue;
+        }
+        // An entry whose program is not there can only fail to start.
+        const std::optional<QStringList> command = xdg::splitExec(entry->exec);
+        if (command && xdg::findProgram(command->first(), searchPath_)) {
             return id;
         }
     }
@@ -91,6 +111,20 @@ tidewright::BundleID DesktopSettings::identifier() const {
     return *bundleIdentifierForDesktopId(id.toStdString());
 }
 
+std::optional<tidewright::KeyBindingsPage> DesktopSettings::keyBindingsPage() const {
+    const auto snapshot = entries_();
+    const std::optional<QString> id = snapshot ? chosenId(*snapshot) : std::nullopt;
+    if (!id) {
+        return std::nullopt;
+    }
+    for (const SettingsApplicationRow& row : settingsApplicationTable()) {
+        if (row.desktopIds.contains(*id)) {
+            return row.keyBindings;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<SettingsApplicationFile>
 DesktopSettings::resolve(const tidewright::BundleID& identifier) const {
     const auto snapshot = entries_();
@@ -98,7 +132,8 @@ DesktopSettings::resolve(const tidewright::BundleID& identifier) const {
         return std::nullopt;
     }
     for (const xdg::DesktopEntry& entry : snapshot->entries()) {
-        if (entry.tryExecMissing || bundleIdentifierForDesktopId(entry.id.toStdString()) != identifier) {
+        if (entry.tryExecMissing || !xdg::shownIn(entry, currentDesktop_) ||
+            bundleIdentifierForDesktopId(entry.id.toStdString()) != identifier) {
             continue;
         }
         SettingsApplicationFile found{entry.path, std::nullopt};

@@ -57,6 +57,33 @@ bool X11Desktop::windowManagerRuns(PendingProperty supportingCheck, Deadline dea
     }
 }
 
+std::optional<std::string> X11Desktop::windowManagerName(Deadline deadline) {
+    // Far more than any window manager's name; a longer one is cut.
+    constexpr std::uint32_t nameLength = 64;
+    auto onRoot = valuesOf(requestSupportingCheck().get(deadline), XCB_ATOM_WINDOW);
+    if (onRoot.empty() || onRoot[0] == XCB_NONE)
+        return std::nullopt;
+    try {
+        // The check and the name of the same window, one round trip.
+        auto check = requestProperty(connection_, onRoot[0], atoms().netSupportingWmCheck, XCB_ATOM_WINDOW,
+                                     maxListLength);
+        auto name =
+            requestProperty(connection_, onRoot[0], atoms().netWmName, atoms().utf8String, nameLength);
+        auto onCheck = valuesOf(check.get(deadline), XCB_ATOM_WINDOW);
+        if (onCheck.empty() || onCheck[0] != onRoot[0])
+            return std::nullopt;
+        std::optional<std::string> text = textOf(name.get(deadline));
+        if (!text || text->empty())
+            return std::nullopt;
+        return text;
+    } catch (const XcbFailure& failure) {
+        // A stale check window left behind by a window manager that has gone.
+        if (failure.isBadWindow())
+            return std::nullopt;
+        throw;
+    }
+}
+
 X11Desktop::PendingProperty X11Desktop::requestSupported() {
     return requestProperty(connection_, connection_.root(), atoms().netSupported, XCB_ATOM_ATOM,
                            maxListLength);

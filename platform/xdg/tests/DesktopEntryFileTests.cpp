@@ -140,6 +140,39 @@ TEST(DesktopEntryTests, ApplicationEntryNeedsTypeAndNameAndIsNotHidden) {
     }
 }
 
+// A desktop's own settings entries say which desktops they are for; the first name of the
+// current desktop that either list holds decides.
+TEST(DesktopEntryTests, OnlyShowInAndNotShowInDecideForTheCurrentDesktop) {
+    struct Case {
+        const char* keys;
+        const char* currentDesktop;
+        bool shown;
+    };
+    const std::vector<Case> cases = {
+        {"", "", true},
+        {"", "XFCE", true},
+        {"OnlyShowIn=XFCE;\n", "XFCE", true},
+        {"OnlyShowIn=XFCE;\n", "xfce", true},
+        {"OnlyShowIn=XFCE;\n", "", false},
+        {"OnlyShowIn=XFCE;\n", "GNOME", false},
+        {"OnlyShowIn=GNOME;Unity;\n", "ubuntu:GNOME", true},
+        {"NotShowIn=KDE;\n", "KDE", false},
+        {"NotShowIn=KDE;\n", "", true},
+        {"NotShowIn=KDE;\n", "Openbox", true},
+        // The first listed name decides, whatever comes after it.
+        {"OnlyShowIn=MATE;\nNotShowIn=GNOME;\n", "GNOME:MATE", false},
+        {"OnlyShowIn=MATE;\nNotShowIn=GNOME;\n", "MATE:GNOME", true},
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string("[Desktop Entry]\nType=Application\nName=A\n") + c.keys;
+        auto entry =
+            applicationEntry(parsed(text.c_str()), QStringLiteral("a"), QStringLiteral("/a.desktop"), {}, {});
+        ASSERT_TRUE(entry.has_value());
+        EXPECT_EQ(shownIn(*entry, QString::fromUtf8(c.currentDesktop)), c.shown)
+            << c.keys << " in " << c.currentDesktop;
+    }
+}
+
 TEST(DesktopEntryTests, TryExecIsLookedUpInTheSearchPath) {
     QTemporaryDir bin;
     ASSERT_TRUE(bin.isValid());

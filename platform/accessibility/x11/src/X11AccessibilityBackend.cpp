@@ -393,6 +393,15 @@ bool X11AccessibilityBackend::isProcessTrusted() {
     return trusted;
 }
 
+std::optional<std::string> X11AccessibilityBackend::windowManagerName() {
+    std::optional<std::string> name;
+    withSession(*trust_, defaultTimeout, [&](X11Desktop& desktop, Deadline deadline) {
+        name = desktop.windowManagerName(deadline);
+        return AXError::success;
+    });
+    return name;
+}
+
 AXUIElement X11AccessibilityBackend::createApplication(std::int32_t pid) {
     return AXUIElement(std::make_shared<ApplicationObject>(pid));
 }

@@ -20,7 +20,10 @@
 namespace platform {
 namespace {
 
+using testing::nameOf;
 using testing::TestClient;
+using testing::testedWindowManagers;
+using testing::WindowManager;
 using testing::X11TestWorld;
 
 // Rewrites the window manager's supported list on the root through the world's connection, as a
@@ -514,6 +517,44 @@ TEST(X11BackendTrust, TrustedOnlyWhileAnEwmhWindowManagerRuns) {
     EXPECT_FALSE(X11AccessibilityBackend(bare.display()).isProcessTrusted());
     // No display at all.
     EXPECT_FALSE(X11AccessibilityBackend(":65000").isProcessTrusted());
+}
+
+// The window manager is named as it names itself on its check window, and only while it runs.
+TEST(X11BackendTrust, TheWindowManagerIsNamedAsItNamesItself) {
+    for (WindowManager manager : testedWindowManagers({WindowManager::openbox, WindowManager::xfwm4})) {
+        SCOPED_TRACE(nameOf(manager));
+        const std::string expected = manager == WindowManager::openbox ? "Openbox" : "Xfwm4";
+        X11TestWorld world({.manager = manager});
+        X11AccessibilityBackend backend(world.display());
+        EXPECT_EQ(backend.windowManagerName(), expected);
+        world.stopWindowManager();
+        EXPECT_EQ(backend.windowManagerName(), std::nullopt);
+        world.startWindowManager();
+        EXPECT_EQ(backend.windowManagerName(), expected);
+
+        // The root naming a window that does not name itself back is no window manager's claim.
+        x11::XcbConnection& connection = world.connection();
+        const xcb_atom_t check = connection.atoms().netSupportingWmCheck;
+        const auto setCheck = [&](xcb_window_t window) {
+            xcb_change_property(connection.raw(), XCB_PROP_MODE_REPLACE, connection.root(), check,
+                                XCB_ATOM_WINDOW, 32, 1, &window);
+            connection.sync(world.soon());
+        };
+        const std::vector<xcb_window_t> real = x11::valuesOf(
+            x11::requestProperty(connection, connection.root(), check, XCB_ATOM_WINDOW).get(world.soon()),
+            XCB_ATOM_WINDOW);
+        ASSERT_EQ(real.size(), 1u);
+        auto client = world.startClient();
+        setCheck(client->open("title=impostor"));
+        EXPECT_EQ(backend.windowManagerName(), std::nullopt);
+        setCheck(real[0]);
+        EXPECT_EQ(backend.windowManagerName(), expected);
+
+        world.killWindowManager(); // its check window goes, the root still names it
+        EXPECT_EQ(backend.windowManagerName(), std::nullopt);
+    }
+    X11TestWorld bare({.windowManager = false});
+    EXPECT_EQ(X11AccessibilityBackend(bare.display()).windowManagerName(), std::nullopt);
 }
 
 } // namespace

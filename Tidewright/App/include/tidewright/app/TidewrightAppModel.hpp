@@ -105,12 +105,16 @@ public:
     std::int64_t welcomeOpenings() const { return welcomeOpenings_.value(); }
     // True until the status item says otherwise.
     bool trayShown() const { return trayShown_.value(); }
+    // Where the keys another program holds are freed, as read with the last completed permission
+    // read (which follows every change of the window manager); nothing known before the first.
+    const KeyBindingsPlace& keyBindings() const { return keyBindings_.value(); }
     platform::Subscription observePreferences(std::function<void(const PreferenceSummary&)> observer);
     platform::Subscription observePermissions(std::function<void(const WindowPermissions&)> observer);
     platform::Subscription observeDecision(std::function<void(const AppDecision&)> observer);
     platform::Subscription observeIssues(std::function<void(const std::vector<TidewrightIssue>&)> observer);
     platform::Subscription observeWelcomeOpenings(std::function<void(const std::int64_t&)> observer);
     platform::Subscription observeTrayShown(std::function<void(const bool&)> observer);
+    platform::Subscription observeKeyBindings(std::function<void(const KeyBindingsPlace&)> observer);
 
     bool running() const noexcept { return running_; }
     bool permissionReadCompleted() const noexcept { return permissionReadCompleted_; }
@@ -141,6 +145,7 @@ private:
     platform::Observable<std::vector<TidewrightIssue>> issues_;
     platform::Observable<std::int64_t> welcomeOpenings_{0};
     platform::Observable<bool> trayShown_{true};
+    platform::Observable<KeyBindingsPlace> keyBindings_;
     bool shortcutsLeftToScreenReader_ = false;
     std::shared_ptr<WindowExecutionDriving> execution_;
     std::optional<WindowPresentationOwner> presentation_;

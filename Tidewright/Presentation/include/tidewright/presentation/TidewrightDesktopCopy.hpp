@@ -1,12 +1,14 @@
 #pragma once
 // Texts that a Linux desktop needs beyond the interface-text keys: the modifier names that key caps
-// show, the welcome's invitation to try each shortcut (or to see why none works), and how the panel
-// is reached where no tray runs. They live in the same table as TidewrightCopy's texts, each under
-// "tidewright." and its name, and are looked up the same way.
+// show, the welcome's invitation to try each shortcut (or to see why none works), how the panel is
+// reached where no tray runs, and where the keys another program holds are freed. They live in the
+// same table as TidewrightCopy's texts, each under "tidewright." and its name, and are looked up
+// the same way.
 
 #include "corbel/ui/StringBundle.hpp"
 #include "tidewright/core/AppPolicy.hpp"
 #include "tidewright/core/FixedShortcut.hpp"
+#include "tidewright/core/KeyBindingsPlace.hpp"
 
 #include <QLocale>
 #include <QString>
@@ -28,13 +30,33 @@ enum class TidewrightDesktopCopy {
     tryNone,          // no shortcut is the program's: where the preferences show why
     panelWithoutTray, // how the panel shows without a tray
     tryOff,           // the program is switched off: how to turn it on
+    // Where the keys another program holds are freed, beside the settings page under Keyboard ›
+    // Shortcuts (TidewrightCopy::shortcutSettingsPath):
+    keysUnderShortcuts,             // the desktop's settings, under Shortcuts
+    keysUnderWindowManagerKeyboard, // under Window Manager › Keyboard
+    keysUnderShortcutKeys,          // under Shortcut Keys
+    keysUnderKeyboardShortcuts,     // under Keyboard Shortcuts
+    keysOfWindowManager,            // the key bindings of the window manager named by %1
+    keysOfDesktop,                  // the desktop's key settings, where nothing more is known
 };
 
-inline constexpr std::array<TidewrightDesktopCopy, 10> allTidewrightDesktopCopies{
-    TidewrightDesktopCopy::controlKeyCap, TidewrightDesktopCopy::altKeyCap, TidewrightDesktopCopy::tryRight,
-    TidewrightDesktopCopy::tryUp,         TidewrightDesktopCopy::tryD,      TidewrightDesktopCopy::tryDown,
-    TidewrightDesktopCopy::tryC,          TidewrightDesktopCopy::tryNone,   TidewrightDesktopCopy::panelWithoutTray,
+inline constexpr std::array<TidewrightDesktopCopy, 16> allTidewrightDesktopCopies{
+    TidewrightDesktopCopy::controlKeyCap,
+    TidewrightDesktopCopy::altKeyCap,
+    TidewrightDesktopCopy::tryRight,
+    TidewrightDesktopCopy::tryUp,
+    TidewrightDesktopCopy::tryD,
+    TidewrightDesktopCopy::tryDown,
+    TidewrightDesktopCopy::tryC,
+    TidewrightDesktopCopy::tryNone,
+    TidewrightDesktopCopy::panelWithoutTray,
     TidewrightDesktopCopy::tryOff,
+    TidewrightDesktopCopy::keysUnderShortcuts,
+    TidewrightDesktopCopy::keysUnderWindowManagerKeyboard,
+    TidewrightDesktopCopy::keysUnderShortcutKeys,
+    TidewrightDesktopCopy::keysUnderKeyboardShortcuts,
+    TidewrightDesktopCopy::keysOfWindowManager,
+    TidewrightDesktopCopy::keysOfDesktop,
 };
 
 std::string_view rawValue(TidewrightDesktopCopy copy) noexcept;
@@ -49,6 +71,12 @@ QString localizedCopy(TidewrightDesktopCopy copy, const QLocale& locale,
 // program holds no shortcut, and the line says which of the two; else it invites the user to try
 // `shortcut`, or, with none, says that no shortcut is the program's now and where to see why.
 QString tryShortcutLine(std::optional<FixedShortcut> shortcut, FunctioningState::Case state, const QLocale& locale,
+                        const corbel::StringBundle& bundle = corbel::StringBundle::main());
+
+// Where the preferences say the keys another program holds are freed: the page of the desktop's
+// settings application; else the key bindings of the window manager that runs, by its own name;
+// else, knowing neither, the desktop's key settings.
+QString keyBindingsLine(const KeyBindingsPlace& place, const QLocale& locale,
                         const corbel::StringBundle& bundle = corbel::StringBundle::main());
 
 } // namespace tidewright

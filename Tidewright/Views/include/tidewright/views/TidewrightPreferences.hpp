@@ -10,6 +10,7 @@
 #include "tidewright/core/AppPolicy.hpp"
 #include "tidewright/core/FixedShortcut.hpp"
 #include "tidewright/core/Identities.hpp"
+#include "tidewright/core/KeyBindingsPlace.hpp"
 #include "tidewright/core/OpeningAction.hpp"
 #include "tidewright/presentation/TidewrightIssue.hpp"
 #include "tidewright/presentation/TidewrightNotice.hpp"
@@ -22,6 +23,7 @@
 #include <vector>
 
 class QBoxLayout;
+class QSpacerItem;
 
 namespace corbel {
 class KitButton;
@@ -49,6 +51,9 @@ struct TidewrightPreferencesProps {
     std::vector<TidewrightIssue> issues{};
     // The conflicting shortcuts are left to a screen reader that takes them, not held elsewhere.
     bool shortcutsLeftToScreenReader = false;
+    // Where the shortcuts group says such keys are freed. Without a settings page there is no
+    // settings application to open, and neither group offers the button that would open it.
+    KeyBindingsPlace keyBindings{KeyBindingsPage::keyboardThenShortcuts, {}};
 
     bool operator==(const TidewrightPreferencesProps&) const = default;
 };
@@ -99,6 +104,8 @@ public:
     // The conflicting shortcuts' rows in the order shown.
     std::vector<FixedShortcut> shownShortcuts() const;
     corbel::PreferencesRow& shortcutRow(FixedShortcut shortcut) const;
+    // Where the keys are freed, and the button that opens the desktop's settings there.
+    corbel::PreferencesNote& shortcutSettingsNote() const noexcept { return *settingsPath_; }
     corbel::KitButton& shortcutSettingsButton() const noexcept { return *shortcutSettings_; }
     corbel::PreferencesRow& moveWindowsRow() const noexcept { return *moveWindowsRow_; }
     // The mark shown once the permission is granted; the buttons shown until then.
@@ -148,6 +155,7 @@ private:
     corbel::PreferencesNote* settingsPath_;
     corbel::PreferencesNote* voiceOver_;
     corbel::KitButton* shortcutSettings_;
+    QSpacerItem* shortcutSettingsMargin_;
 
     corbel::PreferencesRow* moveWindowsRow_;
     QWidget* grantedMark_;

@@ -32,6 +32,9 @@ struct TidewrightWelcomeProps {
     FunctioningState::Case functioning = FunctioningState::Case::running;
     // Whether a tray shows the program's icon: the step's last line says how the panel is reached.
     bool trayShown = true;
+    // Whether the desktop has a settings application to open. Without one, the step offers no
+    // button once the user has asked: it could only fail.
+    bool offersSettings = true;
 
     bool operator==(const TidewrightWelcomeProps&) const = default;
 };
@@ -46,7 +49,7 @@ std::optional<FixedShortcut> shortcutToTry(const AppDecision& decision);
 struct TidewrightWelcomeActions {
     std::function<void(bool)> setOpensAtLogin{};
     std::function<void()> requestPermission{};  // the allow button, after the view marks itself asked
-    std::function<void()> openSystemSettings{}; // the step's button once asked
+    std::function<void()> openSystemSettings{}; // the step's button once asked, where it is offered
     std::function<void()> finish{};             // either footer button
 };
 

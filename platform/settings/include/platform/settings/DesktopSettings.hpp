@@ -1,6 +1,7 @@
 #pragma once
 // The desktop's own settings application, found by its desktop entry: which well-known entry the
-// running desktop names, the bundle identifier that stands for it, and its launch.
+// running desktop names, the bundle identifier that stands for it, the page that holds the window
+// manager's key bindings, and its launch.
 
 #include <QString>
 #include <QStringList>
@@ -12,14 +13,17 @@
 
 #include "platform/xdg/DesktopEntryIndex.hpp"
 #include "tidewright/core/Identities.hpp"
+#include "tidewright/core/KeyBindingsPlace.hpp"
 
 namespace platform {
 
 // The settings entries of the desktops, as their Debian packages ship them, in the order tried
-// when the desktop is not one of these: for each, the names XDG_CURRENT_DESKTOP gives it.
+// when the desktop is not one of these: for each, the names XDG_CURRENT_DESKTOP gives it, and the
+// page of those entries where the desktop's window manager keeps its key bindings.
 struct SettingsApplicationRow {
     QStringList desktops;
     QStringList desktopIds;
+    tidewright::KeyBindingsPage keyBindings;
 };
 const std::vector<SettingsApplicationRow>& settingsApplicationTable();
 
@@ -42,11 +46,18 @@ public:
     // entries: the installed entries now (the index's snapshot); searchPath: $PATH for Exec.
     DesktopSettings(QString currentDesktop, Entries entries, QStringList searchPath);
 
-    // The identifier of the settings application: the first candidate id that has an entry, else
-    // the first candidate, so a desktop without one still has an identifier to compare with.
+    // The identifier of the settings application: the first candidate id whose entry can start
+    // here, else the first candidate, so a desktop without one still has an identifier to compare
+    // with.
     tidewright::BundleID identifier() const;
 
-    // The entry of the application with that identifier, read back from its file.
+    // The page of that entry where the window manager's key bindings are; none when no candidate's
+    // entry can start here: none is installed, its program is not there, or it is meant for other
+    // desktops (OnlyShowIn, NotShowIn).
+    std::optional<tidewright::KeyBindingsPage> keyBindingsPage() const;
+
+    // The entry of the application with that identifier, read back from its file; none when it is
+    // meant for other desktops.
     std::optional<SettingsApplicationFile> resolve(const tidewright::BundleID& identifier) const;
 
     // Starts the entry's Exec, split by the Desktop Entry rules, detached and without a shell;
@@ -56,6 +67,7 @@ public:
 private:
     std::optional<QString> chosenId(const xdg::DesktopEntrySnapshot& snapshot) const;
 
+    QString currentDesktop_;
     QStringList candidates_;
     Entries entries_;
     QStringList searchPath_;

@@ -12,6 +12,7 @@
 #include <xcb/xcb_icccm.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace platform::x11 {
@@ -37,6 +38,9 @@ public:
         return windowManagerRuns(requestSupportingCheck(), deadline);
     }
     std::vector<xcb_atom_t> supported(Deadline deadline) { return atomsFrom(requestSupported(), deadline); }
+    // The name the window manager that runs gives itself: _NET_WM_NAME (UTF8_STRING) on its check
+    // window. None when none runs (as windowManagerRuns judges) or it names itself nothing.
+    std::optional<std::string> windowManagerName(Deadline deadline);
 
     std::vector<xcb_window_t> clientList(Deadline deadline);
     // The client list asked for now and judged later, so that the check rides along with the

@@ -20,6 +20,9 @@ struct DesktopEntry {
     QString tryExec;
     QString startupWMClass;
     bool noDisplay = false;
+    // The desktops the entry is meant for, or not meant for (OnlyShowIn, NotShowIn).
+    QStringList onlyShowIn;
+    QStringList notShowIn;
     // TryExec names a program that is not there: the application is not installed.
     bool tryExecMissing = false;
 
@@ -36,6 +39,11 @@ std::optional<QString> desktopIdFor(const QString& relativePath);
 std::optional<DesktopEntry> applicationEntry(const DesktopEntryFile& file, const QString& id,
                                              const QString& path, const QStringList& localeSuffixes,
                                              const QStringList& searchPath);
+
+// Whether the entry is meant for the desktop that XDG_CURRENT_DESKTOP names (a ":"-separated
+// list): the first of its names that OnlyShowIn or NotShowIn lists decides, compared ignoring case;
+// where none is listed, only an entry without OnlyShowIn is.
+bool shownIn(const DesktopEntry& entry, const QString& currentDesktop);
 
 // The executable a program name stands for: itself when it holds a "/", else the first
 // executable file of that name in the search path. Nothing when there is none.

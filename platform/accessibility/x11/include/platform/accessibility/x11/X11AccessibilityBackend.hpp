@@ -16,6 +16,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -40,6 +41,10 @@ public:
     // states, the frame extents and their request, and _NET_MOVERESIZE_WINDOW.
     // It waits at most the platform's default timeout, whatever timeout the calls were given.
     bool isProcessTrusted() override;
+    // The name the window manager that the trust stands for gives itself (_NET_WM_NAME on its check
+    // window, UTF-8); none when none runs, it gives none, or the server does not answer in time.
+    // Waits as the trust check does, on the trust check's connection.
+    std::optional<std::string> windowManagerName();
     AXUIElement createApplication(std::int32_t pid) override;
     AXUIElement createSystemWide() override;
     AXError setMessagingTimeout(const AXUIElement& element, float seconds) override;
