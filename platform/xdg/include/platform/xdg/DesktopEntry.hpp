@@ -20,6 +20,10 @@ struct DesktopEntry {
     QString tryExec;
     QString startupWMClass;
     bool noDisplay = false;
+    // The desktops (names as XDG_CURRENT_DESKTOP gives them) that alone show the entry: present,
+    // even empty, when the file has the key. Those that do not show it.
+    std::optional<QStringList> onlyShowIn;
+    QStringList notShowIn;
     // TryExec names a program that is not there: the application is not installed.
     bool tryExecMissing = false;
 
@@ -36,6 +40,12 @@ std::optional<QString> desktopIdFor(const QString& relativePath);
 std::optional<DesktopEntry> applicationEntry(const DesktopEntryFile& file, const QString& id,
                                              const QString& path, const QStringList& localeSuffixes,
                                              const QStringList& searchPath);
+
+// Whether the desktop named by currentDesktop (XDG_CURRENT_DESKTOP: a ":" list, empty when unset)
+// shows the entry: its names in order, the first found in OnlyShowIn shows it, the first found in
+// NotShowIn hides it; when none is found, an entry with OnlyShowIn is hidden. Names compare
+// case-sensitively, as the Desktop Entry rules and the desktops' own menus compare them.
+bool shownInDesktop(const DesktopEntry& entry, const QString& currentDesktop);
 
 // The executable a program name stands for: itself when it holds a "/", else the first
 // executable file of that name in the search path. Nothing when there is none.
