@@ -21,6 +21,7 @@
 #include "platform/workspace/BundleIdentifier.hpp"
 #include "platform/workspace/LocalizedStandardCompare.hpp"
 #include "platform/x11/XcbConnection.hpp"
+#include "platform/xdg/DesktopEntry.hpp"
 #include "platform/xdg/DesktopEntryIndex.hpp"
 #include "tidewright/program/ProgramEnvironment.hpp"
 
@@ -45,6 +46,21 @@ bool displayReachable(const std::string& display) {
     } catch (const std::exception&) {
         return false;
     }
+}
+
+// Why the current desktop hides the entry, as the keys that do it; nothing when it shows it.
+QString desktopFlags(const platform::xdg::DesktopEntry& entry, const QString& currentDesktop) {
+    if (platform::xdg::shownInDesktop(entry, currentDesktop)) {
+        return {};
+    }
+    QString flags;
+    if (entry.onlyShowIn) {
+        flags += QStringLiteral(" OnlyShowIn=") + entry.onlyShowIn->join(u';');
+    }
+    if (!entry.notShowIn.isEmpty()) {
+        flags += QStringLiteral(" NotShowIn=") + entry.notShowIn.join(u';');
+    }
+    return flags;
 }
 
 } // namespace
@@ -86,7 +102,10 @@ int main(int argc, char** argv) {
     std::printf("icon theme: %s (fallback %s)\n", qPrintable(QIcon::themeName()),
                 qPrintable(QIcon::fallbackThemeName()));
     std::printf("theme folders: %s\n", qPrintable(iconFolders.themes.join(QLatin1Char(':'))));
-    std::printf("pixmaps folders: %s\n\n", qPrintable(iconFolders.pixmaps.join(QLatin1Char(':'))));
+    std::printf("pixmaps folders: %s\n", qPrintable(iconFolders.pixmaps.join(QLatin1Char(':'))));
+    std::printf("desktop: %s\n\n", environment.currentDesktop.isEmpty()
+                                       ? "(XDG_CURRENT_DESKTOP unset)"
+                                       : qPrintable(environment.currentDesktop));
     std::printf("%-48s %-28s %-8s %s\n", "bundle identifier", "name", "icon", "from (flags)");
     for (const auto* entry : entries) {
         auto id = platform::bundleIdentifierForDesktopId(entry->id.toStdString());
@@ -95,6 +114,7 @@ int main(int argc, char** argv) {
         if (entry->noDisplay) {
             flags += QStringLiteral(" NoDisplay");
         }
+        flags += desktopFlags(*entry, environment.currentDesktop);
         if (entry->tryExecMissing) {
             flags += QStringLiteral(" TryExec-missing");
         }

@@ -77,7 +77,7 @@ protected:
 
     void startCoordinator() {
         workspace = std::make_unique<platform::LiveWorkspace>(
-            platform::LiveWorkspace::Settings{world.display(), 0, {}}, index, executor);
+            platform::LiveWorkspace::Settings{world.display(), 0, {}, {}}, index, executor);
         catalog = ApplicationCatalog::make(*workspace);
         catalog->start();
         auto transport = std::make_shared<AccessibilityMainWindowTransport<LiveAccessibilityCalls>>(
@@ -258,7 +258,7 @@ TEST(LiveOpeningStandInsTest, TheFrontmostApplicationIsTheValueOfThePostedStream
     const WindowId firstWindow = first->open("title=first w=300 h=200");
     // A window is mapped before the window manager makes it active; the workspace starts after that.
     ASSERT_TRUE(world.waitUntil([&] { return world.activeWindow() == firstWindow; }));
-    platform::LiveWorkspace workspace(platform::LiveWorkspace::Settings{world.display(), 0, {}}, index,
+    platform::LiveWorkspace workspace(platform::LiveWorkspace::Settings{world.display(), 0, {}, {}}, index,
                                       executor);
     ASSERT_EQ(workspace.frontmostApplication()->processIdentifier, first->pid());
 

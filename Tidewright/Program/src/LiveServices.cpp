@@ -178,7 +178,8 @@ CompositionRoot::liveServices(const ProgramEnvironment& env, platform::Executor&
     useIconFoldersOf(env);
     p.index = std::make_unique<platform::xdg::DesktopEntryIndex>(env.desktopEntries(), main, p.pool);
     p.workspace = std::make_unique<platform::LiveWorkspace>(
-        platform::LiveWorkspace::Settings{env.display, static_cast<std::int32_t>(::getpid()), env.searchPath},
+        platform::LiveWorkspace::Settings{env.display, static_cast<std::int32_t>(::getpid()), env.searchPath,
+                                          env.currentDesktop},
         *p.index, main);
     auto catalog = ApplicationCatalog::make(*p.workspace);
     services.catalog = catalog;

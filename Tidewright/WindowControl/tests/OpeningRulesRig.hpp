@@ -86,7 +86,7 @@ public:
         : index(platform::xdg::IndexSettings{QStringList{dataFolder}, QStringLiteral("C"), {}}, executor,
                 pool),
           workspace(
-              platform::LiveWorkspace::Settings{world.display(), static_cast<std::int32_t>(::getpid()), {}},
+              platform::LiveWorkspace::Settings{world.display(), static_cast<std::int32_t>(::getpid()), {}, {}},
               index, executor),
           catalog(ApplicationCatalog::make(workspace)),
           transport(std::make_shared<AccessibilityMainWindowTransport<LiveAccessibilityCalls>>(

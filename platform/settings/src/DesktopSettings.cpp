@@ -92,7 +92,7 @@ DesktopSettings::DesktopSettings(QString currentDesktop, Entries entries, QStrin
 std::optional<QString> DesktopSettings::chosenId(const xdg::DesktopEntrySnapshot& snapshot) const {
     for (const QString& id : candidates_) {
         const xdg::DesktopEntry* entry = snapshot.find(id);
-        if (entry == nullptr || entry->tryExecMissing || !xdg::shownIn(*entry, currentDesktop_)) {
+        if (entry == nullptr || entry->tryExecMissing || !xdg::shownInDesktop(*entry, currentDesktop_)) {
             continue;
         }
         // An entry whose program is not there can only fail to start.
@@ -132,7 +132,7 @@ DesktopSettings::resolve(const tidewright::BundleID& identifier) const {
         return std::nullopt;
     }
     for (const xdg::DesktopEntry& entry : snapshot->entries()) {
-        if (entry.tryExecMissing || !xdg::shownIn(entry, currentDesktop_) ||
+        if (entry.tryExecMissing || !xdg::shownInDesktop(entry, currentDesktop_) ||
             bundleIdentifierForDesktopId(entry.id.toStdString()) != identifier) {
             continue;
         }

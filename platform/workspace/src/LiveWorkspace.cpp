@@ -27,6 +27,7 @@
 #include "platform/x11/WindowOwner.hpp"
 #include "platform/x11/X11Desktop.hpp"
 #include "platform/x11/XcbConnection.hpp"
+#include "platform/xdg/DesktopEntry.hpp"
 
 Q_LOGGING_CATEGORY(workspaceLog, "app.corbelthane.tidewright.workspace")
 
@@ -265,7 +266,7 @@ private:
 };
 
 LiveWorkspace::LiveWorkspace(Settings settings, xdg::DesktopEntryIndex& index, Executor& main)
-    : index_(index), inbox_(std::make_shared<Inbox>()) {
+    : index_(index), currentDesktop_(settings.currentDesktop), inbox_(std::make_shared<Inbox>()) {
     inbox_->owner = this;
     reader_ =
         std::make_unique<Reader>(settings, index, [inbox = inbox_, &main](const WorkspaceNotice& notice) {
@@ -343,7 +344,8 @@ std::vector<InstalledApplication> LiveWorkspace::choosableApplications() const {
     const auto snapshot = index_.snapshot();
     for (const xdg::DesktopEntry& entry : snapshot->entries()) {
         InstalledApplication application = installedApplicationOf(entry);
-        if (!entry.noDisplay && !entry.tryExecMissing && application.bundleIdentifier) {
+        if (!entry.noDisplay && xdg::shownInDesktop(entry, currentDesktop_) && !entry.tryExecMissing &&
+            application.bundleIdentifier) {
             applications.push_back(std::move(application));
         }
     }

@@ -140,8 +140,8 @@ protected:
     }
 
     std::unique_ptr<LiveWorkspace> makeWorkspace(std::int32_t ownPid = 0) {
-        auto workspace = std::make_unique<LiveWorkspace>(LiveWorkspace::Settings{world.display(), ownPid, {}},
-                                                         *index, executor);
+        auto workspace = std::make_unique<LiveWorkspace>(
+            LiveWorkspace::Settings{world.display(), ownPid, {}, {}}, *index, executor);
         for (WorkspaceMessage message :
              {WorkspaceMessage::didLaunchApplication, WorkspaceMessage::didActivateApplication,
               WorkspaceMessage::didDeactivateApplication, WorkspaceMessage::didTerminateApplication}) {
@@ -320,6 +320,45 @@ TEST_F(LiveWorkspaceTest, InstalledApplicationsComeFromTheIndex) {
     EXPECT_EQ(installed->name, QStringLiteral("Live Client"));
     EXPECT_FALSE(workspace->installedApplication(tidewright::BundleID("org.example.Other")).has_value());
     ASSERT_EQ(workspace->choosableApplications().size(), 1u);
+}
+
+TEST_F(LiveWorkspaceTest, TheChooserLeavesOutWhatTheDesktopHidesAndTheLookupKeepsIt) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString applications = folder.filePath(QStringLiteral("applications"));
+    ASSERT_TRUE(QDir().mkpath(applications));
+    auto write = [&](const char* name, const QByteArray& text) {
+        QFile file(applications + u'/' + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Desktop Entry]\nType=Application\nExec=run\n" + text);
+    };
+    write("org.example.Hack.desktop", "Name=Hack\nIcon=hack-icon\nOnlyShowIn=MATE;\n");
+    write("org.example.Panel.desktop", "Name=Panel\nNotShowIn=MATE;\n");
+    write("org.example.Plain.desktop", "Name=Plain\n");
+    xdg::DesktopEntryIndex entries(xdg::IndexSettings{{folder.path()}, QStringLiteral("C"), {}}, executor,
+                                   pool);
+
+    auto offered = [&](const char* currentDesktop) {
+        LiveWorkspace workspace(
+            LiveWorkspace::Settings{world.display(), 0, {}, QString::fromUtf8(currentDesktop)}, entries,
+            executor);
+        QStringList names;
+        for (const InstalledApplication& application : workspace.choosableApplications()) {
+            names.append(application.name);
+        }
+        // A rule made for a hidden application still has its name and icon.
+        const auto hack = workspace.installedApplication(tidewright::BundleID("org.example.Hack"));
+        EXPECT_TRUE(hack.has_value()) << currentDesktop;
+        if (hack) {
+            EXPECT_EQ(hack->name, QStringLiteral("Hack"));
+            EXPECT_EQ(hack->iconKey, QStringLiteral("hack-icon"));
+        }
+        return names.join(QStringLiteral(", ")).toStdString();
+    };
+    EXPECT_EQ(offered(""), "Panel, Plain");
+    EXPECT_EQ(offered("XFCE"), "Panel, Plain");
+    EXPECT_EQ(offered("MATE"), "Hack, Plain");
+    EXPECT_EQ(offered("GNOME:MATE"), "Hack, Plain");
 }
 
 } // namespace

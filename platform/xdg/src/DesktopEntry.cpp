@@ -14,6 +14,18 @@ std::optional<QString> desktopIdFor(const QString& relativePath) {
     return id;
 }
 
+bool shownInDesktop(const DesktopEntry& entry, const QString& currentDesktop) {
+    for (const QString& desktop : currentDesktop.split(u':', Qt::SkipEmptyParts)) {
+        if (entry.onlyShowIn && entry.onlyShowIn->contains(desktop, Qt::CaseSensitive)) {
+            return true;
+        }
+        if (entry.notShowIn.contains(desktop, Qt::CaseSensitive)) {
+            return false;
+        }
+    }
+    return !entry.onlyShowIn;
+}
+
 std::optional<QString> findProgram(const QString& program, const QStringList& searchPath) {
     auto executable = [](const QString& path) {
         QFileInfo info(path);
@@ -37,18 +49,6 @@ std::optional<QString> findProgram(const QString& program, const QStringList& se
     return std::nullopt;
 }
 
-bool shownIn(const DesktopEntry& entry, const QString& currentDesktop) {
-    for (const QString& desktop : currentDesktop.split(u':', Qt::SkipEmptyParts)) {
-        if (entry.onlyShowIn.contains(desktop, Qt::CaseInsensitive)) {
-            return true;
-        }
-        if (entry.notShowIn.contains(desktop, Qt::CaseInsensitive)) {
-            return false;
-        }
-    }
-    return entry.onlyShowIn.isEmpty();
-}
-
 std::optional<DesktopEntry> applicationEntry(const DesktopEntryFile& file, const QString& id,
                                              const QString& path, const QStringList& localeSuffixes,
                                              const QStringList& searchPath) {
@@ -70,7 +70,9 @@ std::optional<DesktopEntry> applicationEntry(const DesktopEntryFile& file, const
     entry.tryExec = file.string(group, QStringLiteral("TryExec")).value_or(QString());
     entry.startupWMClass = file.string(group, QStringLiteral("StartupWMClass")).value_or(QString());
     entry.noDisplay = file.boolean(group, QStringLiteral("NoDisplay")).value_or(false);
-    entry.onlyShowIn = file.list(group, QStringLiteral("OnlyShowIn"));
+    if (file.rawValue(group, QStringLiteral("OnlyShowIn"))) {
+        entry.onlyShowIn = file.list(group, QStringLiteral("OnlyShowIn"));
+    }
     entry.notShowIn = file.list(group, QStringLiteral("NotShowIn"));
     entry.tryExecMissing = !entry.tryExec.isEmpty() && !findProgram(entry.tryExec, searchPath);
     return entry;

@@ -103,6 +103,7 @@ std::optional<DesktopEntryFile> DesktopEntryFile::parse(const QByteArray& bytes)
         return std::nullopt;
     }
     DesktopEntryFile file;
+    // Valid until the next group is added; a repeated group adds none.
     Group* current = nullptr;
     bool skipping = false; // inside a repeated group
     const QStringList lines = text.split(u'\n');
@@ -119,13 +120,12 @@ std::optional<DesktopEntryFile> DesktopEntryFile::parse(const QByteArray& bytes)
                 return std::nullopt;
             }
             const QString name = trimmed.mid(1, trimmed.size() - 2);
-            if (file.groups_.empty() && name != QLatin1String(desktopEntryGroup)) {
+            if (file.groups_.isEmpty() && name != QLatin1String(desktopEntryGroup)) {
                 return std::nullopt;
             }
-            skipping = file.findGroup(name) != nullptr;
+            skipping = file.groups_.contains(name);
             if (!skipping) {
-                file.groups_.push_back(Group{name, {}});
-                current = &file.groups_.back();
+                current = &file.groups_[name];
             }
             continue;
         }
@@ -137,22 +137,18 @@ std::optional<DesktopEntryFile> DesktopEntryFile::parse(const QByteArray& bytes)
         if (!isKey(key)) {
             return std::nullopt;
         }
-        if (skipping) {
+        if (skipping || current->contains(key)) {
             continue;
         }
-        const bool known = std::any_of(current->entries.begin(), current->entries.end(),
-                                       [&](const auto& entry) { return entry.first == key; });
-        if (!known) {
-            // Spaces after "=" are not part of the value; trailing ones are.
-            QString value = line.mid(equals + 1);
-            qsizetype start = 0;
-            while (start < value.size() && (value[start] == u' ' || value[start] == u'\t')) {
-                ++start;
-            }
-            current->entries.emplace_back(key, value.mid(start));
+        // Spaces after "=" are not part of the value; trailing ones are.
+        QString value = line.mid(equals + 1);
+        qsizetype start = 0;
+        while (start < value.size() && (value[start] == u' ' || value[start] == u'\t')) {
+            ++start;
         }
+        current->insert(key, value.mid(start));
     }
-    if (file.groups_.empty()) {
+    if (file.groups_.isEmpty()) {
         return std::nullopt;
     }
     return file;
@@ -173,8 +169,8 @@ std::optional<DesktopEntryFile> DesktopEntryFile::read(const QString& path) {
 }
 
 const DesktopEntryFile::Group* DesktopEntryFile::findGroup(const QString& name) const {
-    auto found = std::find_if(groups_.begin(), groups_.end(), [&](const Group& g) { return g.name == name; });
-    return found == groups_.end() ? nullptr : &*found;
+    const auto found = groups_.constFind(name);
+    return found == groups_.constEnd() ? nullptr : &*found;
 }
 
 std::optional<QString> DesktopEntryFile::rawValue(const QString& group, const QString& key) const {
@@ -182,12 +178,8 @@ std::optional<QString> DesktopEntryFile::rawValue(const QString& group, const QS
     if (found == nullptr) {
         return std::nullopt;
     }
-    for (const auto& [name, value] : found->entries) {
-        if (name == key) {
-            return value;
-        }
-    }
-    return std::nullopt;
+    const auto value = found->constFind(key);
+    return value == found->constEnd() ? std::nullopt : std::optional<QString>(*value);
 }
 
 std::optional<QString> DesktopEntryFile::string(const QString& group, const QString& key) const {

@@ -2,6 +2,16 @@
 
 namespace platform::xdg {
 
+namespace {
+
+// The most a program can be given: one argument of 32 pages with its terminating NUL
+// (MAX_ARG_STRLEN), and all of them 2 MiB under the usual 8 MiB stack. Counted in UTF-16 units,
+// which never outnumber the bytes they encode to.
+constexpr qsizetype argumentLimit = 128 * 1024 - 1;
+constexpr qsizetype commandLimit = 2 * 1024 * 1024;
+
+} // namespace
+
 std::optional<QStringList> splitExec(const QString& exec) {
     QStringList arguments;
     QString current;
@@ -54,15 +64,30 @@ std::optional<QStringList> splitExec(const QString& exec) {
 
 QStringList expandFieldCodes(const QStringList& arguments, const FieldValues& values) {
     QStringList expanded;
+    qsizetype total = 0;
+    auto add = [&](const QString& argument) {
+        total += argument.size() + 1;
+        expanded.append(argument);
+        return total <= commandLimit;
+    };
     for (const QString& argument : arguments) {
         if (argument == u"%i") {
-            if (!values.icon.isEmpty()) {
-                expanded << QStringLiteral("--icon") << values.icon;
+            if (!values.icon.isEmpty() &&
+                (values.icon.size() > argumentLimit || !add(QStringLiteral("--icon")) || !add(values.icon))) {
+                return {};
             }
             continue;
         }
         QString result;
         bool hadCode = false;
+        // Checked before each value goes in, so that a long Name repeated by %c never fills the memory.
+        auto append = [&](const QString& value) {
+            if (result.size() + value.size() > argumentLimit) {
+                return false;
+            }
+            result.append(value);
+            return true;
+        };
         for (qsizetype i = 0; i < argument.size(); ++i) {
             if (argument[i] != u'%' || i + 1 == argument.size()) {
                 result.append(argument[i]);
@@ -70,25 +95,31 @@ QStringList expandFieldCodes(const QStringList& arguments, const FieldValues& va
             }
             const QChar code = argument[++i];
             hadCode = true;
+            bool fits = true;
             switch (code.unicode()) {
             case u'%':
                 result.append(u'%');
                 break;
             case u'c':
-                result.append(values.name);
+                fits = append(values.name);
                 break;
             case u'k':
-                result.append(values.location);
+                fits = append(values.location);
                 break;
             default:
                 // File and URL codes with no file to pass, the deprecated codes, and unknown ones.
                 break;
             }
+            if (!fits) {
+                return {};
+            }
         }
         if (hadCode && result.isEmpty()) {
             continue;
         }
-        expanded.append(result);
+        if (result.size() > argumentLimit || !add(result)) {
+            return {};
+        }
     }
     return expanded;
 }

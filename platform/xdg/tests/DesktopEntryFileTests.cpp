@@ -140,36 +140,43 @@ TEST(DesktopEntryTests, ApplicationEntryNeedsTypeAndNameAndIsNotHidden) {
     }
 }
 
-// A desktop's own settings entries say which desktops they are for; the first name of the
-// current desktop that either list holds decides.
-TEST(DesktopEntryTests, OnlyShowInAndNotShowInDecideForTheCurrentDesktop) {
+TEST(DesktopEntryTests, TheCurrentDesktopShowsOnlyTheEntriesMeantForIt) {
     struct Case {
-        const char* keys;
-        const char* currentDesktop;
+        const char* currentDesktop; // XDG_CURRENT_DESKTOP; "" when unset
+        const char* keys;           // OnlyShowIn and NotShowIn lines
         bool shown;
     };
     const std::vector<Case> cases = {
         {"", "", true},
-        {"", "XFCE", true},
-        {"OnlyShowIn=XFCE;\n", "XFCE", true},
-        {"OnlyShowIn=XFCE;\n", "xfce", true},
-        {"OnlyShowIn=XFCE;\n", "", false},
-        {"OnlyShowIn=XFCE;\n", "GNOME", false},
-        {"OnlyShowIn=GNOME;Unity;\n", "ubuntu:GNOME", true},
-        {"NotShowIn=KDE;\n", "KDE", false},
-        {"NotShowIn=KDE;\n", "", true},
-        {"NotShowIn=KDE;\n", "Openbox", true},
-        // The first listed name decides, whatever comes after it.
-        {"OnlyShowIn=MATE;\nNotShowIn=GNOME;\n", "GNOME:MATE", false},
-        {"OnlyShowIn=MATE;\nNotShowIn=GNOME;\n", "MATE:GNOME", true},
+        {"", "OnlyShowIn=MATE;\n", false},
+        {"", "NotShowIn=GNOME;\n", true},
+        {"MATE", "OnlyShowIn=MATE;\n", true},
+        {"XFCE", "OnlyShowIn=MATE;\n", false},
+        {"X-Cinnamon", "OnlyShowIn=XFCE;X-Cinnamon;MATE\n", true},
+        {"mate", "OnlyShowIn=MATE;\n", false}, // names are case-sensitive
+        {"GNOME", "NotShowIn=GNOME;\n", false},
+        {"KDE", "NotShowIn=GNOME;\n", true},
+        {"ubuntu:GNOME", "OnlyShowIn=GNOME;\n", true},
+        {"ubuntu:GNOME", "NotShowIn=GNOME;\n", false},
+        {"::MATE:", "OnlyShowIn=MATE;\n", true},
+        // The first name of the desktop that either list holds decides.
+        {"GNOME:ubuntu", "OnlyShowIn=GNOME;\nNotShowIn=ubuntu;\n", true},
+        {"ubuntu:GNOME", "OnlyShowIn=GNOME;\nNotShowIn=ubuntu;\n", false},
+        // OnlyShowIn without a name shows the entry nowhere; an empty NotShowIn hides it nowhere.
+        {"MATE", "OnlyShowIn=\n", false},
+        {"MATE", "NotShowIn=\n", true},
+        // An escaped separator is part of the name.
+        {"MATE", "OnlyShowIn=Old\\;MATE;\n", false},
+        {"Old;MATE", "OnlyShowIn=Old\\;MATE;\n", true},
     };
     for (const Case& c : cases) {
         const std::string text = std::string("[Desktop Entry]\nType=Application\nName=A\n") + c.keys;
         auto entry =
             applicationEntry(parsed(text.c_str()), QStringLiteral("a"), QStringLiteral("/a.desktop"), {}, {});
-        ASSERT_TRUE(entry.has_value());
-        EXPECT_EQ(shownIn(*entry, QString::fromUtf8(c.currentDesktop)), c.shown)
-            << c.keys << " in " << c.currentDesktop;
+        ASSERT_TRUE(entry.has_value()) << c.keys;
+        EXPECT_EQ(shownInDesktop(*entry, QString::fromUtf8(c.currentDesktop)), c.shown)
+            << "XDG_CURRENT_DESKTOP=" << c.currentDesktop << "\n"
+            << c.keys;
     }
 }
 

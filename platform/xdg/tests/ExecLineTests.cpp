@@ -59,5 +59,38 @@ TEST(ExecLineTests, ExpandsFieldCodesForALaunchWithoutFiles) {
     EXPECT_EQ(expandFieldCodes(words({"editor", "%i"}), FieldValues{}), words({"editor"}));
 }
 
+TEST(ExecLineTests, ACommandLongerThanAProgramCanBeGivenExpandsToNothing) {
+    // A long Name repeated by %c, as an entry can write it, must not grow without bound.
+    const FieldValues values{QString(200'000, u'i'), QString(1024, u'n'), QStringLiteral("/e.desktop")};
+    struct Case {
+        const char* what;
+        QStringList arguments;
+        qsizetype expandedCount; // 0: nothing
+    };
+    auto repeated = [](const QString& text, int times) {
+        return text.repeated(times);
+    };
+    const std::vector<Case> cases = {
+        {"an argument just within 128 KiB", {QStringLiteral("run"), repeated(QStringLiteral("%c"), 127)}, 2},
+        {"an argument just past 128 KiB", {QStringLiteral("run"), repeated(QStringLiteral("%c"), 128)}, 0},
+        {"a written argument past 128 KiB", {QStringLiteral("run"), QString(128 * 1024, u'x')}, 0},
+        {"an icon past 128 KiB", {QStringLiteral("run"), QStringLiteral("%i")}, 0},
+        {"a name repeated a million times",
+         {QStringLiteral("run"), repeated(QStringLiteral("%c"), 1'000'000)},
+         0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(expandFieldCodes(c.arguments, values).size(), c.expandedCount) << c.what;
+    }
+    // 17 arguments of 122,880 units, NULs included, stay within 2 MiB; 18 do not.
+    for (const int count : {17, 18}) {
+        QStringList arguments{QStringLiteral("run")};
+        for (int i = 0; i < count; ++i) {
+            arguments.append(repeated(QStringLiteral("%c"), 120));
+        }
+        EXPECT_EQ(expandFieldCodes(arguments, values).size(), count == 17 ? 18 : 0) << count;
+    }
+}
+
 } // namespace
 } // namespace platform::xdg

@@ -27,6 +27,7 @@ public:
         std::string display;     // ":0"; empty for $DISPLAY as the composition root read it
         std::int32_t ownPid = 0; // this process, an accessory application
         QStringList searchPath;  // $PATH, to match Exec programs
+        QString currentDesktop;  // XDG_CURRENT_DESKTOP, empty when unset: which entries it shows
     };
 
     // Lists the applications running now before it returns (they are never reported as launched),
@@ -48,8 +49,8 @@ public:
     QIcon icon(const InstalledApplication& application) const override;
     std::unique_ptr<ApplicationChooser> makeChooser() override;
 
-    // The applications the chooser offers: not NoDisplay, installed, with a bundle identifier;
-    // sorted by name.
+    // The applications the chooser offers: not NoDisplay, shown in the current desktop, installed,
+    // with a bundle identifier; sorted by name.
     std::vector<InstalledApplication> choosableApplications() const;
 
 private:
@@ -58,6 +59,7 @@ private:
     void apply(const WorkspaceNotice& notice);
 
     xdg::DesktopEntryIndex& index_;
+    QString currentDesktop_;
     std::vector<RunningApplication> running_;
     std::optional<RunningApplication> frontmost_;
     WorkspaceObservers observers_;

@@ -20,8 +20,9 @@ struct DesktopEntry {
     QString tryExec;
     QString startupWMClass;
     bool noDisplay = false;
-    // The desktops the entry is meant for, or not meant for (OnlyShowIn, NotShowIn).
-    QStringList onlyShowIn;
+    // The desktops (names as XDG_CURRENT_DESKTOP gives them) that alone show the entry: present,
+    // even empty, when the file has the key. Those that do not show it.
+    std::optional<QStringList> onlyShowIn;
     QStringList notShowIn;
     // TryExec names a program that is not there: the application is not installed.
     bool tryExecMissing = false;
@@ -40,10 +41,11 @@ std::optional<DesktopEntry> applicationEntry(const DesktopEntryFile& file, const
                                              const QString& path, const QStringList& localeSuffixes,
                                              const QStringList& searchPath);
 
-// Whether the entry is meant for the desktop that XDG_CURRENT_DESKTOP names (a ":"-separated
-// list): the first of its names that OnlyShowIn or NotShowIn lists decides, compared ignoring case;
-// where none is listed, only an entry without OnlyShowIn is.
-bool shownIn(const DesktopEntry& entry, const QString& currentDesktop);
+// Whether the desktop named by currentDesktop (XDG_CURRENT_DESKTOP: a ":" list, empty when unset)
+// shows the entry: its names in order, the first found in OnlyShowIn shows it, the first found in
+// NotShowIn hides it; when none is found, an entry with OnlyShowIn is hidden. Names compare
+// case-sensitively, as the Desktop Entry rules and the desktops' own menus compare them.
+bool shownInDesktop(const DesktopEntry& entry, const QString& currentDesktop);
 
 // The executable a program name stands for: itself when it holds a "/", else the first
 // executable file of that name in the search path. Nothing when there is none.

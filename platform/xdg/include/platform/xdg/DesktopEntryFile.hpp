@@ -3,12 +3,11 @@
 // is "Desktop Entry", values unescape \s \n \t \r \\, lists split at unescaped ";", and localised
 // keys ("Name[de_DE]") are chosen for a message locale such as "de_DE.UTF-8@euro".
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
-#include <utility>
-#include <vector>
 
 class QByteArray;
 
@@ -44,13 +43,12 @@ public:
     QStringList list(const QString& group, const QString& key) const;
 
 private:
-    struct Group {
-        QString name;
-        std::vector<std::pair<QString, QString>> entries; // key, raw value
-    };
+    // Key (with its locale) to raw value. Hashed, as a file of many keys or groups must not cost
+    // the square of their number to read.
+    using Group = QHash<QString, QString>;
     const Group* findGroup(const QString& name) const;
 
-    std::vector<Group> groups_;
+    QHash<QString, Group> groups_;
 };
 
 } // namespace platform::xdg

@@ -21,7 +21,8 @@ struct FieldValues {
 
 // Expands the field codes for a launch without files: %f %u %F %U and the deprecated codes
 // vanish (an argument that was only such a code goes away), %i %c %k take their values, %%
-// is "%".
+// is "%". Nothing when an argument would be longer than a program can be given (128 KiB), or all
+// of them together longer than 2 MiB: such a command could never start.
 QStringList expandFieldCodes(const QStringList& arguments, const FieldValues& values);
 
 } // namespace platform::xdg
