@@ -1,13 +1,20 @@
-// The kit's stand-ins for what Qt 6.4 lacks: the scheme in the palette, the tint as Highlight,
-// equal-width digits.
+// The kit's stand-ins for what Qt 6.4 lacks: the scheme in the palette, the application palette
+// after the desktop's scheme, the tint as Highlight, equal-width digits.
 
+#include "corbel/ui/CorbelBrand.hpp"
 #include "corbel/ui/CorbelFont.hpp"
 #include "corbel/ui/KitColors.hpp"
 #include "corbel/ui/QtWorkarounds.hpp"
+#include "corbel/ui/testing/KitTestApplication.hpp"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
+#include <QToolTip>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +37,46 @@ TEST(QtWorkaroundsTest, APaletteCarriesItsSchemeAndTint) {
               QColor(Qt::black));
     EXPECT_EQ(kitPalette(ColorScheme::light, false, tint).color(QPalette::HighlightedText),
               QColor(Qt::white));
+}
+
+// Where the desktop states a scheme, the application palette is the kit's for it, tinted with the
+// brand's accent for it, and Qt's own widgets and tool tips take it at once; where it states none,
+// the palettes from before it stated any: the application's own, or Qt's where it had set none.
+TEST(QtWorkaroundsTest, TheApplicationPaletteFollowsTheSchemeTheDesktopStates) {
+    const QColor lightAccent(36, 92, 242), darkAccent(107, 152, 255);
+    const CorbelBrand brand(QStringLiteral("Brand"), lightAccent, CorbelBrand::Connection::offline,
+                            darkAccent, std::nullopt);
+    for (const bool ownPalette : {true, false}) {
+        SCOPED_TRACE(ownPalette ? "the application's own palette before" : "Qt's palette before");
+        if (!ownPalette) {
+            QApplication::setPalette(QPalette());
+        }
+        const QPalette before = QGuiApplication::palette();
+        const QPalette toolTipsBefore = QToolTip::palette();
+        const QPalette dark = kitPalette(ColorScheme::dark, false, darkAccent);
+        const QPalette light = kitPalette(ColorScheme::light, false, lightAccent);
+        ASSERT_NE(before, light) << "the table tells them apart";
+        const struct {
+            std::optional<ColorScheme> stated;
+            const QPalette& palette;
+        } steps[] = {
+            {std::nullopt, before},    {ColorScheme::dark, dark}, {ColorScheme::light, light},
+            {std::nullopt, before},    {std::nullopt, before},    {ColorScheme::light, light},
+            {ColorScheme::dark, dark}, {std::nullopt, before},
+        };
+        QMenu menu; // Qt's own, with no palette of its own
+        for (std::size_t i = 0; i < std::size(steps); ++i) {
+            followDesktopScheme(steps[i].stated, brand);
+            EXPECT_EQ(QGuiApplication::palette(), steps[i].palette) << "step " << i;
+            EXPECT_EQ(menu.palette(), steps[i].palette) << "step " << i;
+            EXPECT_EQ(QToolTip::palette(), steps[i].stated ? steps[i].palette : toolTipsBefore)
+                << "step " << i;
+            EXPECT_EQ(QCoreApplication::testAttribute(Qt::AA_SetPalette),
+                      ownPalette || steps[i].stated.has_value())
+                << "step " << i;
+        }
+    }
+    testing::applyKitAppearance(ColorScheme::light);
 }
 
 TEST(QtWorkaroundsTest, DigitsTakeEqualWidths) {

@@ -4,6 +4,7 @@
 #include "corbel/ui/KitColors.hpp"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -15,6 +16,8 @@
 #include <QList>
 #include <QPainter>
 #include <QTimer>
+#include <QToolTip>
+#include <QVariant>
 
 #include <algorithm>
 #include <utility>
@@ -215,6 +218,38 @@ QPalette kitPalette(ColorScheme scheme, bool increasedContrast, const QColor& ti
         palette.setColor(group, QPalette::Link, color(SystemColor::accent));
     }
     return palette;
+}
+
+void followDesktopScheme(std::optional<ColorScheme> stated, const CorbelBrand& brand) {
+    // Kept on the application, so that they go with it: a later application starts from its own.
+    static const char* const paletteBefore = "corbel.paletteBeforeDesktopScheme";
+    static const char* const toolTipPaletteBefore = "corbel.toolTipPaletteBeforeDesktopScheme";
+    QCoreApplication* application = QCoreApplication::instance();
+    const QVariant before = application->property(paletteBefore);
+    if (!stated && !before.isValid()) {
+        return; // none stated so far: the palettes stay as they are
+    }
+    if (stated) {
+        if (!before.isValid()) {
+            // A palette that sets no role gives Qt's own back, as if none had been set.
+            application->setProperty(paletteBefore, QCoreApplication::testAttribute(Qt::AA_SetPalette)
+                                                        ? QGuiApplication::palette()
+                                                        : QPalette());
+            application->setProperty(toolTipPaletteBefore, QToolTip::palette());
+        }
+        const QPalette palette = kitPalette(*stated, false, brand.accent(*stated));
+        QApplication::setPalette(palette);
+        // Tool tips keep a palette of their own, which the application's does not reach.
+        QToolTip::setPalette(palette);
+    } else {
+        QApplication::setPalette(before.value<QPalette>());
+        QToolTip::setPalette(application->property(toolTipPaletteBefore).value<QPalette>());
+        application->setProperty(paletteBefore, QVariant());
+        application->setProperty(toolTipPaletteBefore, QVariant());
+    }
+    // Qt posts the change to the windows: delivered now, a window about to show is drawn in the new
+    // palette from the first, and none draws once more in the old one.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationPaletteChange);
 }
 
 QColor tintOf(const QPalette& palette) {

@@ -2,6 +2,7 @@
 
 #include "corbel/ui/CorbelSnapshot.hpp"
 #include "corbel/ui/KitLabels.hpp"
+#include "corbel/ui/QtWorkarounds.hpp"
 #include "corbel/updates/DefaultsUpdateRecordStore.hpp"
 #include "corbel/updates/SiteUpdateFeed.hpp"
 #include "corbel/updates/UpdateChecker.hpp"
@@ -11,6 +12,7 @@
 #include "platform/tray/SystemTrayColors.hpp"
 #include "platform/workspace/InstalledApplicationLookup.hpp"
 #include "tidewright/app/TidewrightStatusItem.hpp"
+#include "tidewright/presentation/TidewrightBrand.hpp"
 #include "tidewright/presentation/TidewrightCopy.hpp"
 #include "tidewright/presentation/TidewrightShortcutHelp.hpp"
 #include "tidewright/views/TidewrightSnapshot.hpp"
@@ -67,6 +69,7 @@ CompositionRoot::CompositionRoot(platform::MainExecutor& main, ProgramEnvironmen
         if (looksWait_) {
             looksWait_->end();
         }
+        firstWindow_.reset();
         delegate_.applicationWillTerminate();
         // A check waiting on a site that does not answer would hold up the exit.
         if (checker_) {
@@ -88,6 +91,9 @@ CompositionRoot::CompositionRoot(platform::MainExecutor& main, ProgramEnvironmen
     });
     if (const auto& model = delegate_.model()) {
         conflicts_ = model->observeDecision([this](const AppDecision&) { warnOfConflicts(); });
+    }
+    if (desktopAppearance_) {
+        desktopAppearance_->onChange = [this] { desktopLooksChanged(); };
     }
     showStatusItem();
     waitForKeysBeforeLooks();
@@ -143,19 +149,25 @@ void CompositionRoot::showStatusItem() {
                 });
             });
         };
-        appearance.desktopScheme = [source = desktopAppearance_.get()]() -> std::optional<corbel::ColorScheme> {
-            const std::optional<bool> dark = source->current().prefersDark;
-            if (!dark) {
-                return std::nullopt;
-            }
-            return *dark ? corbel::ColorScheme::dark : corbel::ColorScheme::light;
-        };
+        appearance.desktopScheme = [this] { return desktopScheme(); };
         statusItem_ = std::make_unique<TidewrightStatusItem>(model, updateChecker(), std::move(appearance));
-        desktopAppearance_->onChange = [this] {
-            if (statusItem_) {
-                statusItem_->appearanceChanged();
-            }
-        };
+    }
+}
+
+std::optional<corbel::ColorScheme> CompositionRoot::desktopScheme() const {
+    const std::optional<bool> dark = desktopAppearance_->current().prefersDark;
+    if (!dark) {
+        return std::nullopt;
+    }
+    return *dark ? corbel::ColorScheme::dark : corbel::ColorScheme::light;
+}
+
+// The windows, Qt's own among them, take the scheme the desktop states, as the tray icon does; Qt
+// 6.4 derives none from it.
+void CompositionRoot::desktopLooksChanged() {
+    corbel::followDesktopScheme(desktopScheme(), tidewrightBrand());
+    if (statusItem_) {
+        statusItem_->appearanceChanged();
     }
 }
 
@@ -166,12 +178,19 @@ void CompositionRoot::waitForKeysBeforeLooks() {
     if (!desktopAppearance_) {
         return;
     }
+    // A window that shows before (the welcome at a first start) is drawn in the looks from the
+    // first: they are set up as it shows.
+    firstWindow_.emplace([this] {
+        qCDebug(shellLog, "the looks set up early: a window shows");
+        desktopAppearance_->connect();
+    });
     looksWait_.emplace(clock_, main_, std::chrono::seconds(2), [this](LooksWait::Cause cause) {
         if (cause == LooksWait::Cause::keysSettled) {
             qCDebug(shellLog, "the looks and the tray icon set up: the hot keys settled");
         } else {
             qCDebug(shellLog, "the looks and the tray icon set up: the hot keys did not settle in 2 s");
         }
+        firstWindow_.reset();
         desktopAppearance_->connect();
         // After the looks, so that the icon is drawn once, in the desktop's style.
         if (statusItem_) {

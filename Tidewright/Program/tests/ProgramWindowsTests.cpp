@@ -1,7 +1,7 @@
 // The real program's windows on a private display, driven as a user would: the widgets found over
 // the assistive-technology bus, clicked and typed at through the X server's test extension. The
-// welcome at the first start, an opening rule made in the preferences, the open-at-login switch,
-// and SIGTERM with the panel and both windows open.
+// welcome at the first start, and in the desktop's dark or light style, an opening rule made in
+// the preferences, the open-at-login switch, and SIGTERM with the panel and both windows open.
 
 #include "platform/concurrency/ManualClock.hpp"
 #include "platform/hotkeys/ForeignKeyGrab.hpp"
@@ -22,12 +22,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -172,6 +176,47 @@ protected:
             .requested.frame;
     }
 
+    // The desktop's settings as a desktop keeps them, in GSettings: here its key-file backend in the
+    // program's own config folder, with the interface schema installed.
+    void useDesktopSettings() {
+        ASSERT_TRUE(fs::exists(schemas + "/org.gnome.desktop.interface.gschema.xml"));
+        setup.setEnvironment("GSETTINGS_BACKEND", "keyfile");
+        setup.setEnvironment("GSETTINGS_SCHEMA_DIR", schemas);
+    }
+
+    // What the desktop's own settings would write for its dark or light style.
+    void setColorScheme(const std::string& value) {
+        const std::string command = "GSETTINGS_BACKEND=keyfile GSETTINGS_SCHEMA_DIR='" + schemas +
+                                    "' XDG_CONFIG_HOME='" + (root / "config").string() +
+                                    "' gsettings set org.gnome.desktop.interface color-scheme " + value;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+
+    // The window's pixels once the program has drawn it; none before (a window not drawn yet is one
+    // plain colour) or while it cannot be read.
+    std::optional<platform::testing::WindowImage> drawnImage(WindowId window) {
+        std::optional<platform::testing::WindowImage> image = world.windowImage(window);
+        if (!image || std::set<std::uint32_t>(image->pixels.begin(), image->pixels.end()).size() < 16) {
+            return std::nullopt;
+        }
+        return image;
+    }
+
+    // The mean of the pixels of the image's first rows (all rows by default) as greys, from 0 (black)
+    // to 1 (white).
+    static double meanGrey(const platform::testing::WindowImage& image, int rows = INT_MAX) {
+        const std::size_t count = static_cast<std::size_t>(std::min(rows, image.height) * image.width);
+        double sum = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t pixel = image.pixels[i];
+            sum += ((pixel >> 16) & 0xff) + ((pixel >> 8) & 0xff) + (pixel & 0xff);
+        }
+        return sum / (3.0 * 255.0 * static_cast<double>(count));
+    }
+
+    static bool looksDark(double grey) { return grey < 0.3; }
+    static bool looksLight(double grey) { return grey > 0.7; }
+
     void terminate() {
         ASSERT_EQ(::kill(program->pid(), SIGTERM), 0);
         const std::optional<int> status = program->process().waitForExit(std::chrono::seconds(10));
@@ -182,6 +227,7 @@ protected:
     }
 
     static inline QCoreApplication* application = nullptr;
+    const std::string schemas = "/usr/share/glib-2.0/schemas";
     platform::testing::X11TestWorld world;
     platform::testing::PrivateSessionBus bus;
     platform::testing::AtspiLauncher launcher{bus};
@@ -218,6 +264,41 @@ TEST_F(ProgramWindowsTest, TheWelcomeOpensOnceAtTheFirstStartAndGetStartedCloses
     startProgram();
     EXPECT_FALSE(waitForWindow(welcomeTitle, true, std::chrono::seconds(2))) << "the second start opens no welcome";
     EXPECT_EQ(storedWelcome(), "presented");
+}
+
+// Where the desktop states a dark or light style, the windows take it, from the first start's
+// welcome on (offered before the program has read the desktop's looks), and follow it live, as the
+// tray icon does.
+TEST_F(ProgramWindowsTest, TheWelcomeFollowsTheDesktopsDarkOrLightStyleLive) {
+    useDesktopSettings();
+    setColorScheme("prefer-dark");
+    startProgram();
+    ASSERT_TRUE(waitForWindow(welcomeTitle, true)) << "the first start opens the welcome";
+    const std::optional<WindowId> welcome = windowTitled(welcomeTitle);
+    ASSERT_TRUE(welcome);
+    std::optional<platform::testing::WindowImage> image;
+    ASSERT_TRUE(
+        world.waitUntil([&] { return (image = drawnImage(*welcome)).has_value(); }, std::chrono::seconds(10)))
+        << "the welcome is drawn";
+    // Its top, where the first drawing starts: the window may still grow to its content's height,
+    // and the part it grows by shows what lies behind until it is drawn.
+    EXPECT_TRUE(looksDark(meanGrey(*image, 60)))
+        << "drawn dark from the first: mean grey " << meanGrey(*image, 60);
+
+    double grey = -1;
+    const auto waitUntilLooks = [&](bool (*look)(double)) {
+        return world.waitUntil(
+            [&] {
+                image = drawnImage(*welcome);
+                return image && look(grey = meanGrey(*image));
+            },
+            std::chrono::seconds(10));
+    };
+    EXPECT_TRUE(waitUntilLooks(looksDark)) << "dark: mean grey " << grey;
+    setColorScheme("prefer-light");
+    EXPECT_TRUE(waitUntilLooks(looksLight)) << "light: mean grey " << grey;
+    setColorScheme("prefer-dark");
+    EXPECT_TRUE(waitUntilLooks(looksDark)) << "dark again: mean grey " << grey;
 }
 
 // Stock openbox holds Control+Alt with the four arrows, and no tray runs: the welcome invites the

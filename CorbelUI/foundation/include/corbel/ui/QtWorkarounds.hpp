@@ -1,7 +1,8 @@
 #pragma once
 // What the kit does where Qt 6.4 lacks an API, kept in one place so that it can go when Qt has them:
 // - no colour-scheme API: the kit decides the scheme itself and carries it in the palette (a kit
-//   palette per scheme), so a widget's scheme is read from its palette;
+//   palette per scheme), so a widget's scheme is read from its palette; nor does Qt derive its
+//   palette from the scheme a Linux desktop states: the kit sets the application palette itself;
 // - no accent role: the tint travels as the palette's Highlight;
 // - no OpenType features, so no tabular digits: equal-width digits are drawn one by one at a fixed
 //   advance, the widest digit's;
@@ -18,6 +19,8 @@
 #include <QPointF>
 #include <QStringView>
 
+#include <optional>
+
 class QAccessibleEvent;
 class QPainter;
 
@@ -28,6 +31,17 @@ ColorScheme schemeOf(const QPalette& palette);
 
 // The kit's palette for a scheme, built from the colour table, with `tint` as its Highlight.
 QPalette kitPalette(ColorScheme scheme, bool increasedContrast, const QColor& tint);
+
+class CorbelBrand;
+
+// Makes the application palette, and the tool tips', follow the colour scheme the desktop states:
+// the kit's palette of that scheme, tinted with the brand's accent for it, which Qt's own widgets
+// (dialogs, menus) and every widget without roles of its own take; with none stated, the palettes
+// from before the first stated scheme again (Qt's own where the application had set none), and
+// nothing changes while none was ever stated. Each change has reached every widget, as a palette
+// change, when the call returns.
+// REQUIRES: a QApplication. Main thread.
+void followDesktopScheme(std::optional<ColorScheme> stated, const CorbelBrand& brand);
 
 // The tint a kit palette carries.
 QColor tintOf(const QPalette& palette);

@@ -1,8 +1,9 @@
 #pragma once
 // The composition root: what the program consists of. From the environment, read once, it builds
 // the standard defaults, the update checker, the delegate with the app model over every live
-// service, the status item and the desktop's looks it follows, the warning about shortcuts that do
-// nothing and the settings command, and turns the desktop's moments into the delegate's calls.
+// service, the status item, the desktop's looks that it and the windows follow, the warning about
+// shortcuts that do nothing and the settings command, and turns the desktop's moments into the
+// delegate's calls.
 // main() keeps only what must come before Qt and the event loop.
 //
 // Main thread only, destruction too.
@@ -15,6 +16,7 @@
 #include <optional>
 #include <utility>
 
+#include "corbel/ui/ColorScheme.hpp"
 #include "platform/application/TerminationRequests.hpp"
 #include "platform/concurrency/Executor.hpp"
 #include "platform/concurrency/LiveClock.hpp"
@@ -25,6 +27,7 @@
 #include "tidewright/app/TidewrightAppModel.hpp"
 #include "tidewright/app/TidewrightWindowPresenting.hpp"
 #include "tidewright/core/AppPolicy.hpp"
+#include "tidewright/program/FirstWindowWatch.hpp"
 #include "tidewright/program/LooksWait.hpp"
 #include "tidewright/program/ProgramEnvironment.hpp"
 #include "tidewright/program/TidewrightDelegate.hpp"
@@ -100,6 +103,9 @@ private:
     corbel::UpdateNotifier* updateChecker();
     void showStatusItem();
     void waitForKeysBeforeLooks();
+    // What the desktop states. REQUIRES: the desktop's looks (not in snapshot mode).
+    std::optional<corbel::ColorScheme> desktopScheme() const;
+    void desktopLooksChanged();
     void warnOfConflicts();
 
     platform::MainExecutor& main_;
@@ -124,6 +130,8 @@ private:
     platform::Subscription conflicts_;
     // Holds the desktop's looks and the tray icon back until the hot keys settle; ended by a quit.
     std::optional<LooksWait> looksWait_;
+    // Sets the looks up early for a window that shows while they are held back; ends with the wait.
+    std::optional<FirstWindowWatch> firstWindow_;
     // After the delegate: the tray goes first.
     std::unique_ptr<TidewrightStatusItem> statusItem_;
     // The tray's colours, read off the main thread; joined first, its answers posted to main_.
