@@ -26,6 +26,18 @@ namespace {
 
 const BundleID settingsID("org.gnome.Settings");
 
+// The live settings lookup over the entries of these folders, scanned afresh at each look.
+platform::DesktopSettings scannedSettings(const QString& currentDesktop,
+                                          const platform::xdg::IndexSettings& folders) {
+    return platform::DesktopSettings(
+        currentDesktop,
+        [folders] {
+            return std::make_shared<const platform::xdg::DesktopEntrySnapshot>(
+                platform::xdg::DesktopEntrySnapshot::scan(folders));
+        },
+        folders.searchPath);
+}
+
 TEST(SystemSettingsOpener, LaunchesOnlyAFileThatIsTheSettingsApplication) {
     const QUrl file =
         QUrl::fromLocalFile(QStringLiteral("/usr/share/applications/org.gnome.Settings.desktop"));
@@ -190,13 +202,7 @@ TEST(SystemSettingsOpenerLive, OpensTheDesktopsSettingsEntryFromTheDataFolders) 
         }
         const platform::xdg::IndexSettings folders{
             {user, system}, QStringLiteral("C"), {QStringLiteral("/usr/bin"), QStringLiteral("/bin")}};
-        const platform::DesktopSettings settings(
-            QStringLiteral("XFCE"),
-            [folders] {
-                return std::make_shared<const platform::xdg::DesktopEntrySnapshot>(
-                    platform::xdg::DesktopEntrySnapshot::scan(folders));
-            },
-            folders.searchPath);
+        const platform::DesktopSettings settings = scannedSettings(QStringLiteral("XFCE"), folders);
         SystemSettingsOpener opener = SystemSettingsOpener::live(settings, [] { return std::nullopt; });
         EXPECT_EQ(opener.application(), BundleID("desktop.xfce--wm--settings")) << c.name;
         EXPECT_EQ(opener.open(), c.opened) << c.name;
@@ -216,13 +222,7 @@ TEST(SystemSettingsOpenerLive, FindsASettingsApplicationInstalledAfterItWasMade)
     const platform::xdg::IndexSettings folders{
         {root.path()}, QStringLiteral("C"), {QStringLiteral("/usr/bin"), QStringLiteral("/bin")}};
     // A desktop outside the table tries every settings application; none is installed yet.
-    const platform::DesktopSettings settings(
-        QStringLiteral("Openbox"),
-        [folders] {
-            return std::make_shared<const platform::xdg::DesktopEntrySnapshot>(
-                platform::xdg::DesktopEntrySnapshot::scan(folders));
-        },
-        folders.searchPath);
+    const platform::DesktopSettings settings = scannedSettings(QStringLiteral("Openbox"), folders);
     SystemSettingsOpener opener = SystemSettingsOpener::live(settings, [] { return std::nullopt; });
     EXPECT_FALSE(opener.open());
     EXPECT_EQ(opener.application(), BundleID("org.gnome.Settings"));
@@ -266,13 +266,7 @@ TEST(SystemSettingsOpenerLive, UnderXfceTheWindowManagerSettingsEntryStartsXfwm4
     ASSERT_TRUE(program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
     const platform::xdg::IndexSettings folders{{data}, QStringLiteral("C"), {bin, QStringLiteral("/bin")}};
-    const platform::DesktopSettings settings(
-        QStringLiteral("XFCE"),
-        [folders] {
-            return std::make_shared<const platform::xdg::DesktopEntrySnapshot>(
-                platform::xdg::DesktopEntrySnapshot::scan(folders));
-        },
-        folders.searchPath);
+    const platform::DesktopSettings settings = scannedSettings(QStringLiteral("XFCE"), folders);
     SystemSettingsOpener opener = SystemSettingsOpener::live(settings, [] { return std::string("Xfwm4"); });
     EXPECT_EQ(opener.keyBindingsPlace(), (KeyBindingsPlace{KeyBindingsPage::windowManagerThenKeyboard, ""}));
     EXPECT_EQ(opener.application(), BundleID("desktop.xfce--wm--settings"));
