@@ -347,6 +347,10 @@
         <source>tidewright.tryOff</source>
         <translation>Tidewright ist aus, darum tun seine Tastenkürzel nichts. Schalte es mit dem Schalter dort ein, wo du alle Tastenkürzel siehst.</translation>
     </message>
+    <message>
+        <source>tidewright.chooserTitle</source>
+        <translation>Programme auswählen</translation>
+    </message>
 </context>
 <context>
     <name>Default</name>

@@ -347,6 +347,10 @@
         <source>tidewright.tryOff</source>
         <translation>Tidewright is off, so its shortcuts do nothing. Turn it on with the switch where you see every shortcut.</translation>
     </message>
+    <message>
+        <source>tidewright.chooserTitle</source>
+        <translation>Choose Applications</translation>
+    </message>
 </context>
 <context>
     <name>Default</name>

@@ -9,7 +9,7 @@ namespace tidewright {
 std::string_view rawValue(TidewrightDesktopCopy copy) noexcept {
     constexpr std::array<std::string_view, allTidewrightDesktopCopies.size()> names{
         "controlKeyCap", "altKeyCap", "tryRight", "tryUp", "tryD", "tryDown", "tryC", "tryNone", "panelWithoutTray",
-        "tryOff",
+        "tryOff", "chooserTitle",
     };
     return names[static_cast<std::size_t>(copy)];
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Texts that a Linux desktop needs beyond the interface-text keys: the modifier names that key caps
-// show, the welcome's invitation to try each shortcut (or to see why none works), and how the panel
-// is reached where no tray runs. They live in the same table as TidewrightCopy's texts, each under
-// "tidewright." and its name, and are looked up the same way.
+// show, the welcome's invitation to try each shortcut (or to see why none works), how the panel is
+// reached where no tray runs, and the application chooser's title. They live in the same table as
+// TidewrightCopy's texts, each under "tidewright." and its name, and are looked up the same way.
 
 #include "corbel/ui/StringBundle.hpp"
 #include "tidewright/core/AppPolicy.hpp"
@@ -28,13 +28,14 @@ enum class TidewrightDesktopCopy {
     tryNone,          // no shortcut is the program's: where the preferences show why
     panelWithoutTray, // how the panel shows without a tray
     tryOff,           // the program is switched off: how to turn it on
+    chooserTitle,     // the application chooser's window title
 };
 
-inline constexpr std::array<TidewrightDesktopCopy, 10> allTidewrightDesktopCopies{
+inline constexpr std::array<TidewrightDesktopCopy, 11> allTidewrightDesktopCopies{
     TidewrightDesktopCopy::controlKeyCap, TidewrightDesktopCopy::altKeyCap, TidewrightDesktopCopy::tryRight,
     TidewrightDesktopCopy::tryUp,         TidewrightDesktopCopy::tryD,      TidewrightDesktopCopy::tryDown,
     TidewrightDesktopCopy::tryC,          TidewrightDesktopCopy::tryNone,   TidewrightDesktopCopy::panelWithoutTray,
-    TidewrightDesktopCopy::tryOff,
+    TidewrightDesktopCopy::tryOff,        TidewrightDesktopCopy::chooserTitle,
 };
 
 std::string_view rawValue(TidewrightDesktopCopy copy) noexcept;
