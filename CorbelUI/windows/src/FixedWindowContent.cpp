@@ -111,8 +111,8 @@ bool FixedWindowContent::eventFilter(QObject* watched, QEvent* event) {
         (watched == content_ || (scrollArea_ != nullptr && watched == scrollArea_->viewport()))) {
         measure();
     }
-    if (watched == revealed_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
-                                 event->type() == QEvent::Show)) {
+    if (watched == revealed_ &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
         showRevealed();
     }
     return QWidget::eventFilter(watched, event);

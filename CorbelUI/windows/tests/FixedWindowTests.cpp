@@ -418,9 +418,7 @@ protected:
         QWidget* viewport = root->scrollArea()->viewport();
         return QRect(page->target->mapTo(viewport, QPoint(0, 0)), page->target->size());
     }
-    bool targetWhollyShown() const {
-        return root->scrollArea()->viewport()->rect().contains(targetShown());
-    }
+    bool targetWhollyShown() const { return root->scrollArea()->viewport()->rect().contains(targetShown()); }
 
     std::shared_ptr<FixedWindow> fixed;
     PartsContent* page = nullptr;

@@ -60,7 +60,8 @@ TidewrightPanelActions TidewrightPanelHost::actions(std::weak_ptr<TidewrightAppM
     };
     a.showPreferences = leaving(preferences);
     // perform() acts only while the model runs.
-    a.showShortcutHelp = leaving([](TidewrightAppModel& m) { m.perform(TidewrightPresentationAction::shortcutHelp); });
+    a.showShortcutHelp =
+        leaving([](TidewrightAppModel& m) { m.perform(TidewrightPresentationAction::shortcutHelp); });
     a.showWelcome = leaving([](TidewrightAppModel& m) { m.showWelcome(); });
     // perform() acts only while the model runs.
     a.openSystemSettings = leaving([](TidewrightAppModel& m) { m.perform(TidewrightPresentationAction::systemSettings); });

@@ -414,7 +414,8 @@ TEST_F(NativePresenterTest, TheShortcutHelpShowsTheWholeShortcutsGroupInGerman) 
     }
 
     corbel::FixedNativeWindow& window = *corbel::KitWindows::require().preferences().window();
-    const std::vector<TidewrightPreferencesHost*> hosts = corbel::testing::descendantsOf<TidewrightPreferencesHost>(window);
+    const std::vector<TidewrightPreferencesHost*> hosts =
+        corbel::testing::descendantsOf<TidewrightPreferencesHost>(window);
     ASSERT_EQ(hosts.size(), 1u);
     // The page sits in the window's scroll area.
     QWidget& viewport = *hosts[0]->parentWidget();
@@ -433,7 +434,8 @@ TEST_F(NativePresenterTest, TheShortcutHelpShowsTheWholeShortcutsGroupInGerman) 
         }
     }
     ASSERT_EQ(buttons.size(), 1u);
-    EXPECT_TRUE(viewport.rect().contains(QRect(buttons[0]->mapTo(&viewport, QPoint(0, 0)), buttons[0]->size())));
+    EXPECT_TRUE(
+        viewport.rect().contains(QRect(buttons[0]->mapTo(&viewport, QPoint(0, 0)), buttons[0]->size())));
     QLocale::setDefault(QLocale::c());
 }
 

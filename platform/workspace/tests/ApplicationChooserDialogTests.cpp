@@ -32,7 +32,8 @@ protected:
         return makeChooser({installed("org.example.Alpha", "Alpha"), installed("org.example.Beta", "Beta"),
                             installed("org.example.Gamma", "Gamma")});
     }
-    static std::unique_ptr<ApplicationChooserDialog> makeChooser(std::vector<InstalledApplication> applications) {
+    static std::unique_ptr<ApplicationChooserDialog>
+    makeChooser(std::vector<InstalledApplication> applications) {
         // Every row with an icon, as the desktop gives every application one.
         QPixmap square(32, 32);
         square.fill(Qt::darkCyan);
@@ -126,7 +127,8 @@ TEST_F(ApplicationChooserDialogTest, TheTitleIsTheCallersAndNamesTheList) {
 // Opened on the screen, the dialog shows every name whole, without a scroll bar to reach its end,
 // and several rows at once; on a small screen it stays inside what the screen offers.
 TEST_F(ApplicationChooserDialogTest, OpensShowingEveryNameWholeAndSeveralRowsWithinTheScreen) {
-    const QString longest = QStringLiteral("Einstellungen für Barrierefreiheit und Eingabehilfen der Arbeitsumgebung");
+    const QString longest =
+        QStringLiteral("Einstellungen für Barrierefreiheit und Eingabehilfen der Arbeitsumgebung");
     std::vector<InstalledApplication> many;
     for (int i = 0; i < 40; ++i) {
         const std::string id = "org.example.App" + std::to_string(i);

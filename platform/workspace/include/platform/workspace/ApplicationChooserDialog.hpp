@@ -21,7 +21,8 @@ public:
     // applications in the order to show; title in the user's language, from the caller, which also
     // names the list to tools. REQUIRES: a QApplication exists; main thread.
     ApplicationChooserDialog(std::vector<InstalledApplication> applications,
-                             const std::function<QIcon(const InstalledApplication&)>& icon, const QString& title);
+                             const std::function<QIcon(const InstalledApplication&)>& icon,
+                             const QString& title);
     ~ApplicationChooserDialog() override;
 
     void begin(std::function<void(Answer)> completion) override;
