@@ -421,14 +421,14 @@ TEST_F(NativePresenterTest, TheShortcutHelpShowsTheWholeShortcutsGroupInGerman) 
     QWidget& viewport = *hosts[0]->parentWidget();
     ASSERT_NE(qobject_cast<QScrollArea*>(viewport.parentWidget()), nullptr);
     ASSERT_LT(viewport.height(), hosts[0]->height()) << "the page scrolls";
-    const corbel::PreferencesGroup& group = hosts[0]->view().group(TidewrightPreferences::Group::shortcuts);
+    corbel::PreferencesGroup& group = hosts[0]->view().group(TidewrightPreferences::Group::shortcuts);
     const QRect shown(group.mapTo(&viewport, QPoint(0, 0)), group.size());
     EXPECT_TRUE(viewport.rect().contains(shown))
         << "the group's rows " << shown.top() << " to " << shown.bottom() << " of " << viewport.height();
     const QString settings = localizedCopy(TidewrightCopy::systemSettings, german);
     ASSERT_EQ(settings, QStringLiteral("Desktop-Einstellungen öffnen")) << "the German table";
     std::vector<const corbel::KitButton*> buttons;
-    for (const corbel::KitButton* button : group.findChildren<corbel::KitButton*>()) {
+    for (const corbel::KitButton* button : corbel::testing::descendantsOf<corbel::KitButton>(group)) {
         if (button->isVisibleTo(&group) && button->props().title == settings) {
             buttons.push_back(button);
         }
