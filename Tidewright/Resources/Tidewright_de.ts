@@ -371,6 +371,10 @@
         <source>tidewright.keysOfDesktop</source>
         <translation>In den Tastatureinstellungen deines Desktops</translation>
     </message>
+    <message>
+        <source>tidewright.chooserTitle</source>
+        <translation>Programme auswählen</translation>
+    </message>
 </context>
 <context>
     <name>Default</name>

@@ -371,6 +371,10 @@
         <source>tidewright.keysOfDesktop</source>
         <translation>Your desktop’s keyboard settings</translation>
     </message>
+    <message>
+        <source>tidewright.chooserTitle</source>
+        <translation>Choose Applications</translation>
+    </message>
 </context>
 <context>
     <name>Default</name>

@@ -70,6 +70,15 @@ std::optional<QRectF> centerOnMouseScreen(QWidget& window, const platform::Scree
     return visible;
 }
 
+void revealInFixedWindow(QWidget& widget) {
+    for (QWidget* above = widget.parentWidget(); above != nullptr; above = above->parentWidget()) {
+        if (auto* root = dynamic_cast<FixedWindowContent*>(above)) {
+            root->reveal(widget);
+            return;
+        }
+    }
+}
+
 std::shared_ptr<FixedWindow> FixedWindow::make(Flags flags, FixedWindowServices services) {
     if (services.executor == nullptr || !services.screens || !services.pointer) {
         throw std::invalid_argument("a fixed window needs an executor, the screens and the pointer");

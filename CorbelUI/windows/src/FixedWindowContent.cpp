@@ -87,6 +87,10 @@ FixedWindowContent::FixedWindowContent(std::unique_ptr<QWidget> content, double 
             measure();
         }
     });
+    // The range follows the content and the viewport, so a part being revealed is placed again
+    // with the sizes that hold now; the user's own scrolling ends the reveal.
+    QObject::connect(bar, &QScrollBar::rangeChanged, this, [this] { showRevealed(); });
+    QObject::connect(bar, &QScrollBar::actionTriggered, this, [this] { stopRevealing(); });
     fade_ = new QVariantAnimation(this);
     fade_->setDuration(edgeFadeMilliseconds);
     fade_->setEasingCurve(QEasingCurve::OutCubic);
@@ -107,7 +111,50 @@ bool FixedWindowContent::eventFilter(QObject* watched, QEvent* event) {
         (watched == content_ || (scrollArea_ != nullptr && watched == scrollArea_->viewport()))) {
         measure();
     }
+    if (watched == revealed_ &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+        showRevealed();
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void FixedWindowContent::hideEvent(QHideEvent* event) {
+    // A window opened again later starts where the user left it.
+    stopRevealing();
+    QWidget::hideEvent(event);
+}
+
+void FixedWindowContent::reveal(QWidget& target) {
+    if (scrollArea_ == nullptr || !content_->isAncestorOf(&target)) {
+        return;
+    }
+    stopRevealing();
+    revealed_ = &target;
+    target.installEventFilter(this);
+    showRevealed();
+}
+
+void FixedWindowContent::showRevealed() {
+    if (revealed_ == nullptr || !revealed_->isVisibleTo(content_)) {
+        return;
+    }
+    const QRect part(revealed_->mapTo(content_, QPoint(0, 0)), revealed_->size());
+    const int shown = scrollArea_->viewport()->height();
+    QScrollBar* bar = scrollArea_->verticalScrollBar();
+    int value = bar->value();
+    if (part.height() > shown || part.top() < value) {
+        value = part.top();
+    } else if (part.bottom() >= value + shown) {
+        value = part.bottom() + 1 - shown;
+    }
+    bar->setValue(value);
+}
+
+void FixedWindowContent::stopRevealing() {
+    if (revealed_ != nullptr) {
+        revealed_->removeEventFilter(this);
+    }
+    revealed_ = nullptr;
 }
 
 void FixedWindowContent::measure() {

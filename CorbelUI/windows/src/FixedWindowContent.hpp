@@ -5,7 +5,9 @@
 // and reported here, widened by the scroll bar while one shows; once the content is scrolled a
 // separator edge fades in along the top. The window manager draws the title bar outside the window,
 // so the edge takes a line of its own above the scroll area rather than lying over the content.
+// A part of the content can be brought into view, and kept there while the window settles.
 
+#include <QPointer>
 #include <QSizeF>
 #include <QWidget>
 
@@ -33,6 +35,12 @@ public:
     // Takes the first measurement; called once the window holds this root.
     void start();
 
+    // Scrolls so that all of target shows, or its top where it is taller than the visible part, and
+    // keeps it so while the content and the window settle their sizes, until the user scrolls or the
+    // window hides. Does nothing without scrolling or for a widget outside the content.
+    void reveal(QWidget& target);
+    QWidget* revealed() const noexcept { return revealed_; }
+
     std::optional<double> measuredWidth() const noexcept { return measuredWidth_; }
     bool isScrolled() const noexcept { return isScrolled_; }
     // How much the edge shows now, 0 to 1; the running fade, if any (tests drive it by time).
@@ -42,10 +50,13 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     class Edge;
     void measure();
+    void showRevealed();
+    void stopRevealing();
     void updateScrolled();
     void setEdgeOpacity(double opacity);
 
@@ -61,6 +72,7 @@ private:
     bool isScrolled_ = false;
     bool barShown_ = false;
     double edgeOpacity_ = 0;
+    QPointer<QWidget> revealed_;
 };
 
 } // namespace corbel

@@ -17,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <vector>
 
 namespace corbel {
 namespace {
@@ -364,6 +366,132 @@ TEST_F(FixedWindowTest, ScrolledContentGetsAnEdgeAboveItThatHidesNothing) {
         executor.runUntilIdle();
         EXPECT_EQ(bar.maximum(), 0);
         EXPECT_EQ(fixed->window()->width(), 560);
+    }
+}
+
+// A page of three stacked parts, the middle one to be revealed; each part as high as a test sets.
+class PartsContent final : public QWidget {
+public:
+    PartsContent() {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        for (QWidget** part : {&above, &target, &below}) {
+            *part = new QWidget(this);
+            layout->addWidget(*part);
+        }
+        setHeights(1500, 200, 1000);
+    }
+    void setHeights(int aboveHeight, int targetHeight, int belowHeight) {
+        above->setFixedSize(560, aboveHeight);
+        target->setFixedSize(560, targetHeight);
+        below->setFixedSize(560, belowHeight);
+    }
+    QWidget* above = nullptr;
+    QWidget* target = nullptr;
+    QWidget* below = nullptr;
+};
+
+class FixedWindowRevealTest : public FixedWindowTest {
+protected:
+    FixedWindowRevealTest() {
+        fixed = make({.closesWithCommandW = true, .anchorsTop = true, .scrollsContent = true});
+        show(fixed, {}, [this] {
+            auto content = std::make_unique<PartsContent>();
+            page = content.get();
+            return content;
+        });
+        root = fixed->window()->findChild<FixedWindowContent*>();
+        bar = root->scrollArea()->verticalScrollBar();
+    }
+
+    // Lets the layouts and the window's resize run, as the main loop would.
+    void settle() {
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            executor.runUntilIdle();
+        }
+    }
+
+    // The target's rows that the viewport shows, out of all of them.
+    QRect targetShown() const {
+        QWidget* viewport = root->scrollArea()->viewport();
+        return QRect(page->target->mapTo(viewport, QPoint(0, 0)), page->target->size());
+    }
+    bool targetWhollyShown() const { return root->scrollArea()->viewport()->rect().contains(targetShown()); }
+
+    std::shared_ptr<FixedWindow> fixed;
+    PartsContent* page = nullptr;
+    FixedWindowContent* root = nullptr;
+    QScrollBar* bar = nullptr;
+};
+
+// Revealed in an open window, the whole part shows with its bottom at the window's bottom edge, and
+// stays whole as the window's height follows a smaller screen and as the page above it grows; a part
+// taller than the window shows its top.
+TEST_F(FixedWindowRevealTest, ARevealedPartStaysWholeAsTheWindowAndThePageChange) {
+    settle();
+    revealInFixedWindow(*page->target);
+    QWidget* viewport = root->scrollArea()->viewport();
+    EXPECT_TRUE(targetWhollyShown());
+    EXPECT_EQ(targetShown().bottom(), viewport->height() - 1) << "scrolled no further than needed";
+
+    // A panel grows along the screen's bottom: the window gets shorter.
+    const int before = viewport->height();
+    screens->list[0] = screen(1, {0, 0, 1920, 1080}, {0, 32, 1920, 600});
+    fixed->screenDidChange();
+    settle();
+    ASSERT_LT(viewport->height(), before) << "the window follows the screen";
+    EXPECT_TRUE(targetWhollyShown()) << targetShown().bottom() << " below " << viewport->height();
+
+    page->setHeights(1800, 200, 1000);
+    settle();
+    EXPECT_TRUE(targetWhollyShown()) << "pushed down by the part above";
+    page->setHeights(2500, 200, 300);
+    settle();
+    EXPECT_TRUE(targetWhollyShown()) << "moved down in a page of the same height";
+
+    page->setHeights(1800, 3000, 1000);
+    settle();
+    EXPECT_EQ(targetShown().top(), 0) << "grown too tall: its top";
+    bar->setValue(0);
+    revealInFixedWindow(*page->target);
+    EXPECT_EQ(targetShown().top(), 0) << "revealed from above while too tall: its top";
+}
+
+TEST_F(FixedWindowRevealTest, APartAlreadyInViewStaysWhereItIs) {
+    settle();
+    page->setHeights(100, 200, 3000);
+    settle();
+    ASSERT_TRUE(targetWhollyShown());
+    revealInFixedWindow(*page->target);
+    EXPECT_EQ(bar->value(), 0);
+}
+
+// The user's own scrolling and closing the window end the reveal: the part is left where it is
+// as the page changes afterwards.
+TEST_F(FixedWindowRevealTest, ScrollingByTheUserOrClosingTheWindowEndsTheReveal) {
+    struct Case {
+        const char* name;
+        std::function<void()> end;
+    };
+    const std::vector<Case> cases = {
+        {"a scroll step", [this] { bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); }},
+        {"closed", [this] { fixed->window()->close(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixed->show(QStringLiteral("Window"), 560, {}, {});
+        page->setHeights(1500, 200, 1000);
+        settle();
+        revealInFixedWindow(*page->target);
+        ASSERT_EQ(root->revealed(), page->target);
+        c.end();
+        EXPECT_EQ(root->revealed(), nullptr);
+        const int value = bar->value();
+        page->setHeights(2500, 200, 1000);
+        settle();
+        EXPECT_EQ(bar->value(), value) << "not followed after its end";
     }
 }
 

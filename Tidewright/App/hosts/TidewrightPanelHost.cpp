@@ -59,7 +59,9 @@ TidewrightPanelActions TidewrightPanelHost::actions(std::weak_ptr<TidewrightAppM
         }
     };
     a.showPreferences = leaving(preferences);
-    a.showShortcutHelp = leaving(preferences);
+    // perform() acts only while the model runs.
+    a.showShortcutHelp =
+        leaving([](TidewrightAppModel& m) { m.perform(TidewrightPresentationAction::shortcutHelp); });
     a.showWelcome = leaving([](TidewrightAppModel& m) { m.showWelcome(); });
     // perform() acts only while the model runs.
     a.openSystemSettings = leaving([](TidewrightAppModel& m) { m.perform(TidewrightPresentationAction::systemSettings); });

@@ -2,6 +2,9 @@
 
 #include <QVBoxLayout>
 
+#include "corbel/ui/FixedWindow.hpp"
+#include "corbel/ui/PreferencesRows.hpp"
+
 #include <utility>
 
 namespace tidewright {
@@ -22,6 +25,10 @@ TidewrightPreferencesHost::TidewrightPreferencesHost(const std::shared_ptr<Tidew
     subscriptions_.push_back(model->observeKeyBindings([changed](const auto&) { changed(); }));
     subscriptions_.push_back(model->openingRules().observeLists(changed));
     subscriptions_.push_back(model->openAtLogin().observeState([changed](const auto&) { changed(); }));
+    // The shortcut help: the whole shortcuts group in view, its last button too.
+    subscriptions_.push_back(model->observeShortcutHelpRequests([this](const std::int64_t&) {
+        corbel::revealInFixedWindow(view_->group(TidewrightPreferences::Group::shortcuts));
+    }));
 }
 
 TidewrightPreferencesHost::~TidewrightPreferencesHost() = default;

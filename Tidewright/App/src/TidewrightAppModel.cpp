@@ -382,8 +382,12 @@ void TidewrightAppModel::perform(TidewrightPresentationAction action) {
         showWelcome();
         return;
     case TidewrightPresentationAction::preferences:
+        showPreferences();
+        return;
     case TidewrightPresentationAction::shortcutHelp:
         showPreferences();
+        // After the window shows: the content built for a first showing hears of it too.
+        shortcutHelpRequests_.set(shortcutHelpRequests_.value() + 1);
         return;
     case TidewrightPresentationAction::systemSettings:
         if (services_.settings->open()) {
@@ -421,6 +425,11 @@ TidewrightAppModel::observeWelcomeOpenings(std::function<void(const std::int64_t
 
 void TidewrightAppModel::trayChanged(bool shown) {
     trayShown_.set(shown);
+}
+
+platform::Subscription
+TidewrightAppModel::observeShortcutHelpRequests(std::function<void(const std::int64_t&)> observer) {
+    return shortcutHelpRequests_.subscribe(std::move(observer));
 }
 
 platform::Subscription TidewrightAppModel::observeTrayShown(std::function<void(const bool&)> observer) {

@@ -3,6 +3,7 @@
 // dropped while one is in flight; and the native presenter's windows, one of each kind.
 
 #include <QApplication>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -413,6 +414,52 @@ TEST_F(NativePresenterTest, FinishingTheWelcomeClosesItsWindow) {
     ASSERT_TRUE(window->isVisible());
     TidewrightWelcomeHost::actions(h.model).finish();
     EXPECT_FALSE(window->isVisible());
+}
+
+// The panel's "check shortcuts" in German on a laptop's screen, where the preferences are taller
+// than the window: the window scrolls so that the whole shortcuts group shows, down to its button
+// that opens the desktop's settings.
+TEST_F(NativePresenterTest, TheShortcutHelpShowsTheWholeShortcutsGroupInGerman) {
+    screens->list = {corbel::testing::screen(1, {0, 0, 1280, 800}, {0, 0, 1280, 800})};
+    const QLocale german(QLocale::German, QLocale::Germany);
+    QLocale::setDefault(german);
+    RunningHarness h;
+    h.hotkeys->refused = {FixedShortcut::left, FixedShortcut::right, FixedShortcut::up, FixedShortcut::down};
+    h.model->reconcile();
+    ASSERT_EQ(h.model->decision().conflictingShortcuts.size(), 4u);
+
+    // The model's presenter records; the native one stands in for it with the same window.
+    native.presentPreferences(*h.model, localizedCopy(TidewrightCopy::preferencesTitle, german));
+    h.model->perform(TidewrightPresentationAction::shortcutHelp);
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        executor.runUntilIdle();
+    }
+
+    corbel::FixedNativeWindow& window = *corbel::KitWindows::require().preferences().window();
+    const std::vector<TidewrightPreferencesHost*> hosts =
+        corbel::testing::descendantsOf<TidewrightPreferencesHost>(window);
+    ASSERT_EQ(hosts.size(), 1u);
+    // The page sits in the window's scroll area.
+    QWidget& viewport = *hosts[0]->parentWidget();
+    ASSERT_NE(qobject_cast<QScrollArea*>(viewport.parentWidget()), nullptr);
+    ASSERT_LT(viewport.height(), hosts[0]->height()) << "the page scrolls";
+    corbel::PreferencesGroup& group = hosts[0]->view().group(TidewrightPreferences::Group::shortcuts);
+    const QRect shown(group.mapTo(&viewport, QPoint(0, 0)), group.size());
+    EXPECT_TRUE(viewport.rect().contains(shown))
+        << "the group's rows " << shown.top() << " to " << shown.bottom() << " of " << viewport.height();
+    const QString settings = localizedCopy(TidewrightCopy::systemSettings, german);
+    ASSERT_EQ(settings, QStringLiteral("Desktop-Einstellungen öffnen")) << "the German table";
+    std::vector<const corbel::KitButton*> buttons;
+    for (const corbel::KitButton* button : corbel::testing::descendantsOf<corbel::KitButton>(group)) {
+        if (button->isVisibleTo(&group) && button->props().title == settings) {
+            buttons.push_back(button);
+        }
+    }
+    ASSERT_EQ(buttons.size(), 1u);
+    EXPECT_TRUE(
+        viewport.rect().contains(QRect(buttons[0]->mapTo(&viewport, QPoint(0, 0)), buttons[0]->size())));
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST(TidewrightAppModelWindows, ShowPreferencesHandsThePresenterTheLocalizedTitle) {

@@ -119,11 +119,12 @@ TEST(TidewrightPanelHost, EachHookDismissesFirstThenActsOnlyWhileRunning) {
         Log running;
         std::size_t preferencesShown; // while running
         std::size_t welcomesShown;    // while running
+        std::int64_t shortcutHelp;    // while running: the shortcuts group brought into view
     } cases[] = {
-        {"preferences", [](const auto& a) { a.showPreferences(); }, {"dismiss"}, 1, 0},
-        {"shortcut help", [](const auto& a) { a.showShortcutHelp(); }, {"dismiss"}, 1, 0},
-        {"getting started", [](const auto& a) { a.showWelcome(); }, {"dismiss"}, 0, 1},
-        {"System Settings", [](const auto& a) { a.openSystemSettings(); }, {"dismiss", "settings.open"}, 0, 0},
+        {"preferences", [](const auto& a) { a.showPreferences(); }, {"dismiss"}, 1, 0, 0},
+        {"shortcut help", [](const auto& a) { a.showShortcutHelp(); }, {"dismiss"}, 1, 0, 1},
+        {"getting started", [](const auto& a) { a.showWelcome(); }, {"dismiss"}, 0, 1, 0},
+        {"System Settings", [](const auto& a) { a.openSystemSettings(); }, {"dismiss", "settings.open"}, 0, 0, 0},
     };
     for (const auto& c : cases) {
         for (const bool running : {true, false}) {
@@ -138,6 +139,7 @@ TEST(TidewrightPanelHost, EachHookDismissesFirstThenActsOnlyWhileRunning) {
             EXPECT_EQ(h.log, running ? c.running : Log{"dismiss"}) << c.name << (running ? " running" : " stopped");
             EXPECT_EQ(h.presenter->preferencesFor.size(), running ? c.preferencesShown : 0u) << c.name;
             EXPECT_EQ(h.presenter->presentedFor.size() - welcomes, running ? c.welcomesShown : 0u) << c.name;
+            EXPECT_EQ(h.model->shortcutHelpRequests(), running ? c.shortcutHelp : 0) << c.name;
         }
         // Once the model is gone the hook still closes the panel, and does nothing else.
         std::weak_ptr<TidewrightAppModel> gone;

@@ -24,6 +24,7 @@ std::string_view rawValue(TidewrightDesktopCopy copy) noexcept {
         "keysUnderKeyboardShortcuts",
         "keysOfWindowManager",
         "keysOfDesktop",
+        "chooserTitle",
     };
     return names[static_cast<std::size_t>(copy)];
 }

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
@@ -54,6 +55,7 @@
 #include "tidewright/applications/OpeningObservationCoordinator.hpp"
 #include "tidewright/applications/OpeningRules.hpp"
 #include "tidewright/preferences/PreferenceRepository.hpp"
+#include "tidewright/presentation/TidewrightDesktopCopy.hpp"
 #include "tidewright/shell/AccessibilityTrustNotices.hpp"
 #include "tidewright/shell/LoginService.hpp"
 #include "tidewright/shell/OpenAtLogin.hpp"
@@ -181,6 +183,8 @@ CompositionRoot::liveServices(const ProgramEnvironment& env, platform::Executor&
         platform::LiveWorkspace::Settings{env.display, static_cast<std::int32_t>(::getpid()), env.searchPath,
                                           env.currentDesktop},
         *p.index, main);
+    // In the process's language, as the preferences window that opens the chooser.
+    p.workspace->setChooserTitle(localizedCopy(TidewrightDesktopCopy::chooserTitle, QLocale()));
     auto catalog = ApplicationCatalog::make(*p.workspace);
     services.catalog = catalog;
 

@@ -2,6 +2,7 @@
 // the claim on the display), then the composition root and the event loop.
 
 #include "corbel/ui/CorbelSnapshot.hpp"
+#include "platform/application/QtTranslations.hpp"
 #include "platform/concurrency/MainExecutor.hpp"
 #include "platform/instance/DisplayInstance.hpp"
 #include "tidewright/app/TidewrightStatusItem.hpp"
@@ -9,9 +10,11 @@
 #include "tidewright/program/ProgramEnvironment.hpp"
 
 #include <QApplication>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QSessionManager>
 #include <QStringList>
+#include <QTranslator>
 
 #include <cstdio>
 #include <memory>
@@ -190,6 +193,9 @@ int main(int argc, char** argv) {
     qtArguments.push_back(nullptr);
     int qtArgumentCount = argc + 2;
     QApplication application(qtArgumentCount, qtArguments.data());
+    // Qt's own texts (a dialog's standard buttons, a text field's menu) in the user's language, as
+    // our own are; removed again before the application goes.
+    const std::unique_ptr<QTranslator> qtTexts = platform::application::installQtTranslations(QLocale());
     // The version the panel's caption shows.
     QApplication::setApplicationVersion(QStringLiteral(TIDEWRIGHT_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);

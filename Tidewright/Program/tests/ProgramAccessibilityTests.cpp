@@ -115,9 +115,13 @@ protected:
         return true;
     }
 
-    void startProgram(bool firstStart) {
+    // locale: the session's LC_ALL, if any.
+    void startProgram(bool firstStart, const std::string& locale = {}) {
         setup = std::make_unique<testing::ProgramUnderTest>(world.display(), firstStart);
         setup->setEnvironment("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        if (!locale.empty()) {
+            setup->setEnvironment("LC_ALL", locale);
+        }
         program = setup->start();
     }
 
@@ -610,6 +614,54 @@ TEST_F(ProgramAccessibilityTest, TheApplicationChooserListIsNamed) {
         return !lists.empty();
     });
     EXPECT_EQ(lists, std::vector<QString>{title}) << atspi->describe(*dialog, true);
+}
+
+// A German user's chooser: its title from the program's tables, its buttons from Qt's, both German.
+TEST_F(ProgramAccessibilityTest, TheApplicationChooserIsGermanUnderAGermanLocale) {
+    startProgram(/*firstStart=*/false, "de_DE.UTF-8");
+    ASSERT_TRUE(program->waitForHeldHotkeys(6)) << program->remainingLog();
+    ASSERT_TRUE(pressInPanel(QStringLiteral("Einstellungen")));
+    const std::optional<AtspiElement> choose = element(QStringLiteral("Tidewright-Einstellungen"),
+                                                       QStringLiteral("push button"),
+                                                       QStringLiteral("Programme auswählen …"));
+    ASSERT_TRUE(choose) << program->remainingLog();
+    ASSERT_TRUE(atspi->doAction(*choose, press));
+    const QString title = QStringLiteral("Programme auswählen");
+    ASSERT_TRUE(window(title)) << "the chooser opens under its German title\n" << program->remainingLog();
+    EXPECT_TRUE(element(title, QStringLiteral("push button"), QStringLiteral("OK")));
+    EXPECT_TRUE(element(title, QStringLiteral("push button"), QStringLiteral("Abbrechen")));
+}
+
+// Stock openbox holds Control+Alt with the arrows. In German, on a laptop's screen, the panel's
+// "Tastenkürzel anzeigen" opens the preferences scrolled so that the shortcuts group shows whole:
+// its first row and its last button, which opens the desktop's settings, lie in the window.
+TEST_F(ProgramAccessibilityTest, TheShortcutHelpShowsTheWholeShortcutsGroupInGerman) {
+    world.setMonitors({{"laptop", {0, 0, 1280, 800}, true}});
+    platform::testing::ForeignKeyGrab openbox(world.display());
+    for (const std::size_t arrow : {0U, 1U, 2U, 4U}) {
+        ASSERT_TRUE(openbox.grab(testing::ProgramUnderTest::keysyms[arrow], testing::ProgramUnderTest::controlAlt));
+    }
+    startProgram(/*firstStart=*/false, "de_DE.UTF-8");
+    ASSERT_TRUE(program->waitForHeldHotkeys(2)) << program->remainingLog();
+    ASSERT_TRUE(pressInPanel(QStringLiteral("Tastenkürzel anzeigen")));
+    const QString title = QStringLiteral("Tidewright-Einstellungen");
+    ASSERT_TRUE(window(title)) << program->remainingLog();
+    const std::vector<WindowId> windows = world.mappedWindowsTitled(title.toStdString());
+    ASSERT_EQ(windows.size(), 1U);
+    const std::optional<AtspiElement> firstRow =
+        element(title, QStringLiteral("label"), QStringLiteral("Linke Hälfte"));
+    const std::optional<AtspiElement> settings =
+        element(title, QStringLiteral("push button"), QStringLiteral("Desktop-Einstellungen öffnen"));
+    ASSERT_TRUE(firstRow && settings);
+    for (const AtspiElement& inGroup : {*firstRow, *settings}) {
+        const std::optional<AtspiExtents> box = atspi->settledExtents(inGroup);
+        ASSERT_TRUE(box);
+        const platform::x11::PixelRect client = world.clientGeometry(windows.front());
+        EXPECT_GE(box->y, client.y) << atspi->name(inGroup).toStdString();
+        EXPECT_LE(box->y + box->height, client.y + client.height)
+            << atspi->name(inGroup).toStdString() << " ends at " << box->y + box->height << ", the window at "
+            << client.y + client.height;
+    }
 }
 
 // Menu buttons as a keyboard-only or screen-reader user works them: the keys that open one, what

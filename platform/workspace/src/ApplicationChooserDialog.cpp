@@ -5,19 +5,44 @@
 #include <QIcon>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace platform {
 
+namespace {
+
+// Rows the list shows at once: at least this many, more while the names need no scrolling.
+constexpr int fewestRows = 8;
+constexpr int mostRows = 12;
+
+// A list whose preferred size is its content's: as wide as its widest name with its icon, and as
+// tall as several rows. Qt's own is a fixed 256 by 192, which scrolls sideways for longer names.
+class ChooserList final : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+    QSize sizeHint() const override {
+        const int rowHeight = count() > 0 ? sizeHintForRow(0) : iconSize().height();
+        const int rows = std::clamp(count(), fewestRows, mostRows);
+        const int bar = count() > rows ? verticalScrollBar()->sizeHint().width() : 0;
+        const int frame = 2 * frameWidth();
+        return {std::max(sizeHintForColumn(0), 0) + 2 * spacing() + bar + frame, rows * rowHeight + frame};
+    }
+};
+
+} // namespace
+
 ApplicationChooserDialog::ApplicationChooserDialog(
     std::vector<InstalledApplication> applications,
-    const std::function<QIcon(const InstalledApplication&)>& icon)
+    const std::function<QIcon(const InstalledApplication&)>& icon, const QString& title)
     : applications_(std::move(applications)), dialog_(std::make_unique<QDialog>()) {
-    dialog_->setWindowTitle(QStringLiteral("Choose Applications"));
+    dialog_->setWindowTitle(title);
     auto* layout = new QVBoxLayout(dialog_.get());
-    auto* list = new QListWidget(dialog_.get());
+    auto* list = new ChooserList(dialog_.get());
     // The list is the dialog's one choice: a screen reader reads it by the dialog's title.
     list->setAccessibleName(dialog_->windowTitle());
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -55,6 +80,8 @@ ApplicationChooserDialog::~ApplicationChooserDialog() {
 
 void ApplicationChooserDialog::begin(std::function<void(Answer)> completion) {
     completion_ = std::move(completion);
+    // Shown without a size of its own, the dialog takes its layout's, which Qt keeps within two
+    // thirds of the screen it opens on.
     dialog_->open();
 }
 

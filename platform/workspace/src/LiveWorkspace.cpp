@@ -358,7 +358,7 @@ std::vector<InstalledApplication> LiveWorkspace::choosableApplications() const {
 std::unique_ptr<ApplicationChooser> LiveWorkspace::makeChooser() {
     return std::make_unique<ApplicationChooserDialog>(
         choosableApplications(),
-        [this](const InstalledApplication& application) { return icon(application); });
+        [this](const InstalledApplication& application) { return icon(application); }, chooserTitle_);
 }
 
 } // namespace platform

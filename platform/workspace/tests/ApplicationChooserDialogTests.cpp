@@ -1,12 +1,17 @@
-// The chooser dialog under the offscreen platform, answered as a user would and not at all.
+// The chooser dialog under the offscreen platform, answered as a user would and not at all; the
+// size it opens at for the names it lists.
 
 #include "platform/workspace/ApplicationChooserDialog.hpp"
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -24,10 +29,17 @@ protected:
     }
 
     std::unique_ptr<ApplicationChooserDialog> makeChooser() {
+        return makeChooser({installed("org.example.Alpha", "Alpha"), installed("org.example.Beta", "Beta"),
+                            installed("org.example.Gamma", "Gamma")});
+    }
+    static std::unique_ptr<ApplicationChooserDialog>
+    makeChooser(std::vector<InstalledApplication> applications) {
+        // Every row with an icon, as the desktop gives every application one.
+        QPixmap square(32, 32);
+        square.fill(Qt::darkCyan);
         return std::make_unique<ApplicationChooserDialog>(
-            std::vector{installed("org.example.Alpha", "Alpha"), installed("org.example.Beta", "Beta"),
-                        installed("org.example.Gamma", "Gamma")},
-            [](const InstalledApplication&) { return QIcon(); });
+            std::move(applications), [icon = QIcon(square)](const InstalledApplication&) { return icon; },
+            QStringLiteral("Programme auswählen"));
     }
     void begin(ApplicationChooser& chooser) {
         chooser.begin([this](ApplicationChooser::Answer answer) { answers.push_back(std::move(answer)); });
@@ -103,6 +115,50 @@ TEST_F(ApplicationChooserDialogTest, EveryOtherEndAnswersCancelOnce) {
         EXPECT_EQ(answers[0].response, ApplicationChooser::Response::cancel) << c.name;
         EXPECT_TRUE(answers[0].chosen.empty()) << c.name;
     }
+}
+
+// The title is the caller's, in the user's language; tools read the list by it.
+TEST_F(ApplicationChooserDialogTest, TheTitleIsTheCallersAndNamesTheList) {
+    auto chooser = makeChooser();
+    EXPECT_EQ(chooser->dialog()->windowTitle(), QStringLiteral("Programme auswählen"));
+    EXPECT_EQ(list(*chooser)->accessibleName(), QStringLiteral("Programme auswählen"));
+}
+
+// Opened on the screen, the dialog shows every name whole, without a scroll bar to reach its end,
+// and several rows at once; on a small screen it stays inside what the screen offers.
+TEST_F(ApplicationChooserDialogTest, OpensShowingEveryNameWholeAndSeveralRowsWithinTheScreen) {
+    const QString longest =
+        QStringLiteral("Einstellungen für Barrierefreiheit und Eingabehilfen der Arbeitsumgebung");
+    std::vector<InstalledApplication> many;
+    for (int i = 0; i < 40; ++i) {
+        const std::string id = "org.example.App" + std::to_string(i);
+        const QString name = i == 17 ? longest : QStringLiteral("Programm %1").arg(i);
+        many.push_back(InstalledApplication{QString::fromStdString(id), tidewright::BundleID(id), name, {}});
+    }
+    const std::vector<InstalledApplication> few(many.begin(), many.begin() + 3);
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    for (const auto& applications : {many, few}) {
+        SCOPED_TRACE(applications.size());
+        auto chooser = makeChooser(applications);
+        begin(*chooser);
+        QListWidget& shown = *list(*chooser);
+        shown.doItemsLayout(); // the list lays its rows out on a later turn otherwise
+        const QSize size = chooser->dialog()->size();
+        EXPECT_LE(size.width(), screen.width());
+        EXPECT_LE(size.height(), screen.height());
+        EXPECT_EQ(shown.horizontalScrollBar()->maximum(), 0) << "scrolls sideways at " << size.width();
+        EXPECT_FALSE(shown.horizontalScrollBar()->isVisible());
+        const int rowHeight = shown.visualItemRect(shown.item(0)).height();
+        EXPECT_GE(shown.viewport()->height() / rowHeight, 8) << "at " << size.height();
+        chooser->cancel();
+    }
+
+    // A name longer than the screen is wide: the dialog stays on the screen and scrolls instead.
+    auto chooser = makeChooser({installed("org.example.Wide", std::string(300, 'W').c_str())});
+    begin(*chooser);
+    EXPECT_LE(chooser->dialog()->width(), screen.width());
+    EXPECT_LE(chooser->dialog()->height(), screen.height());
+    chooser->cancel();
 }
 
 TEST_F(ApplicationChooserDialogTest, ANeverShownChooserAnswersNothing) {

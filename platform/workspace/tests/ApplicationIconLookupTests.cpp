@@ -181,7 +181,7 @@ TEST(ApplicationIconLookup, EachIconIsFoundWhereItIsAndDrawnAtTheSizeOfItsPlace)
     for (const Case& c : cases) {
         applications.push_back(c.application);
     }
-    ApplicationChooserDialog chooser(applications, iconOf);
+    ApplicationChooserDialog chooser(applications, iconOf, QStringLiteral("Choose Applications"));
     chooser.dialog()->resize(400, 400);
     chooser.dialog()->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(chooser.dialog()));

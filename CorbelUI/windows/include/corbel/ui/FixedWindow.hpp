@@ -92,6 +92,11 @@ std::optional<QRectF> centerOnMouseScreen(QWidget& window, const platform::Scree
 std::optional<QRectF> centerOnMouseScreen(QWidget& window, const platform::ScreenReading& screens,
                                           const DesktopPointer& pointer, QSizeF frameSize);
 
+// Scrolls the fixed window that holds widget so that all of it shows, or its top where it is taller
+// than the window, and keeps it in view while the window settles its size, until the user scrolls
+// or the window closes. Does nothing outside a fixed window that scrolls its content.
+void revealInFixedWindow(QWidget& widget);
+
 // The window's outer frame in desktop coordinates, and the move that puts its outer top-left corner
 // at a desktop point.
 QRectF desktopFrameOf(const QWidget& window, const DesktopPointer& pointer);

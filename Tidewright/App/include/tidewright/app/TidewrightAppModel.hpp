@@ -103,6 +103,9 @@ public:
     // held by another program. Part of the decision's notice: its observers hear of a change of it.
     bool shortcutsLeftToScreenReader() const { return shortcutsLeftToScreenReader_; }
     std::int64_t welcomeOpenings() const { return welcomeOpenings_.value(); }
+    // Counts the shortcut help's requests, each after the preferences window shows: the window's
+    // content then brings the shortcuts group into view.
+    std::int64_t shortcutHelpRequests() const { return shortcutHelpRequests_.value(); }
     // True until the status item says otherwise.
     bool trayShown() const { return trayShown_.value(); }
     // Where the keys another program holds are freed, as read with the last completed permission
@@ -113,6 +116,7 @@ public:
     platform::Subscription observeDecision(std::function<void(const AppDecision&)> observer);
     platform::Subscription observeIssues(std::function<void(const std::vector<TidewrightIssue>&)> observer);
     platform::Subscription observeWelcomeOpenings(std::function<void(const std::int64_t&)> observer);
+    platform::Subscription observeShortcutHelpRequests(std::function<void(const std::int64_t&)> observer);
     platform::Subscription observeTrayShown(std::function<void(const bool&)> observer);
     platform::Subscription observeKeyBindings(std::function<void(const KeyBindingsPlace&)> observer);
 
@@ -144,6 +148,7 @@ private:
     platform::Observable<AppDecision> decision_;
     platform::Observable<std::vector<TidewrightIssue>> issues_;
     platform::Observable<std::int64_t> welcomeOpenings_{0};
+    platform::Observable<std::int64_t> shortcutHelpRequests_{0};
     platform::Observable<bool> trayShown_{true};
     platform::Observable<KeyBindingsPlace> keyBindings_;
     bool shortcutsLeftToScreenReader_ = false;

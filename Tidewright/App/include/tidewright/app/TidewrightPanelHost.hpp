@@ -36,7 +36,8 @@ public:
     // The panel's hooks:
     // - setEnabled: the repository's apply() of the enabled edit, whatever the model's state (the
     //   repository ignores it while stopped); the panel stays open;
-    // - showPreferences, showShortcutHelp: dismiss, then while running the preferences window;
+    // - showPreferences: dismiss, then while running the preferences window;
+    // - showShortcutHelp: the same, scrolled to the shortcuts group (the model's shortcut help);
     // - showWelcome: dismiss, then the model's showWelcome() (which acts only while running);
     // - openSystemSettings: dismiss, then while running the desktop's settings, raising or
     //   resolving the settings issue.

@@ -1,8 +1,9 @@
 #pragma once
 // The preferences window's content over the app model: it follows the model's permission,
 // decision and issues, the opening rules' lists and open-at-login's state, rebuilds the preferences
-// view's props on each change, and turns the view's hooks into calls on the model. Only the hosts
-// read the model; the view itself sees plain values.
+// view's props on each change, and turns the view's hooks into calls on the model; the model's
+// shortcut help brings the view's shortcuts group into view. Only the hosts read the model; the
+// view itself sees plain values.
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
 #pragma once
 // Texts that a Linux desktop needs beyond the interface-text keys: the modifier names that key caps
 // show, the welcome's invitation to try each shortcut (or to see why none works), how the panel is
-// reached where no tray runs, and where the keys another program holds are freed. They live in the
-// same table as TidewrightCopy's texts, each under "tidewright." and its name, and are looked up
-// the same way.
+// reached where no tray runs, where the keys another program holds are freed, and the application
+// chooser's title. They live in the same table as TidewrightCopy's texts, each under "tidewright."
+// and its name, and are looked up the same way.
 
 #include "corbel/ui/StringBundle.hpp"
 #include "tidewright/core/AppPolicy.hpp"
@@ -38,9 +38,10 @@ enum class TidewrightDesktopCopy {
     keysUnderKeyboardShortcuts,     // under Keyboard Shortcuts
     keysOfWindowManager,            // the key bindings of the window manager named by %1
     keysOfDesktop,                  // the desktop's key settings, where nothing more is known
+    chooserTitle,                   // the application chooser's window title
 };
 
-inline constexpr std::array<TidewrightDesktopCopy, 16> allTidewrightDesktopCopies{
+inline constexpr std::array<TidewrightDesktopCopy, 17> allTidewrightDesktopCopies{
     TidewrightDesktopCopy::controlKeyCap,
     TidewrightDesktopCopy::altKeyCap,
     TidewrightDesktopCopy::tryRight,
@@ -57,6 +58,7 @@ inline constexpr std::array<TidewrightDesktopCopy, 16> allTidewrightDesktopCopie
     TidewrightDesktopCopy::keysUnderKeyboardShortcuts,
     TidewrightDesktopCopy::keysOfWindowManager,
     TidewrightDesktopCopy::keysOfDesktop,
+    TidewrightDesktopCopy::chooserTitle,
 };
 
 std::string_view rawValue(TidewrightDesktopCopy copy) noexcept;

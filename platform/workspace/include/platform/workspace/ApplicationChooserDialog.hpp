@@ -1,6 +1,9 @@
 #pragma once
 // The chooser as a dialog: the installed applications with name and icon, several of them
-// selectable at once, OK and Cancel.
+// selectable at once, OK and Cancel. It opens wide enough for the longest name and tall enough for
+// several rows, within the screen it opens on.
+
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -15,9 +18,11 @@ namespace platform {
 
 class ApplicationChooserDialog final : public ApplicationChooser {
 public:
-    // applications in the order to show. REQUIRES: a QApplication exists; main thread.
+    // applications in the order to show; title in the user's language, from the caller, which also
+    // names the list to tools. REQUIRES: a QApplication exists; main thread.
     ApplicationChooserDialog(std::vector<InstalledApplication> applications,
-                             const std::function<QIcon(const InstalledApplication&)>& icon);
+                             const std::function<QIcon(const InstalledApplication&)>& icon,
+                             const QString& title);
     ~ApplicationChooserDialog() override;
 
     void begin(std::function<void(Answer)> completion) override;

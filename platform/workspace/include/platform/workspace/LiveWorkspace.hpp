@@ -48,6 +48,8 @@ public:
     std::optional<InstalledApplication> installedApplication(const tidewright::BundleID& id) const override;
     QIcon icon(const InstalledApplication& application) const override;
     std::unique_ptr<ApplicationChooser> makeChooser() override;
+    // The title of the choosers made from now on, in the user's language; none until set.
+    void setChooserTitle(QString title) { chooserTitle_ = std::move(title); }
 
     // The applications the chooser offers: not NoDisplay, shown in the current desktop, installed,
     // with a bundle identifier; sorted by name.
@@ -60,6 +62,7 @@ private:
 
     xdg::DesktopEntryIndex& index_;
     QString currentDesktop_;
+    QString chooserTitle_;
     std::vector<RunningApplication> running_;
     std::optional<RunningApplication> frontmost_;
     WorkspaceObservers observers_;
