@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -641,7 +642,16 @@ TEST_F(ProgramAccessibilityTest, TheShortcutHelpShowsTheWholeShortcutsGroupInGer
     for (const std::size_t arrow : {0U, 1U, 2U, 4U}) {
         ASSERT_TRUE(openbox.grab(testing::ProgramUnderTest::keysyms[arrow], testing::ProgramUnderTest::controlAlt));
     }
-    startProgram(/*firstStart=*/false, "de_DE.UTF-8");
+    // A desktop with a settings application, so that the group ends with its button.
+    setup = std::make_unique<testing::ProgramUnderTest>(world.display(), /*firstStart=*/false);
+    const std::filesystem::path applications = setup->root() / "dirs" / "applications";
+    std::filesystem::create_directories(applications);
+    std::ofstream(applications / "lxqt-config.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Settings\nExec=true\nOnlyShowIn=LXQt;\n";
+    setup->setEnvironment("XDG_CURRENT_DESKTOP", "LXQt");
+    setup->setEnvironment("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    setup->setEnvironment("LC_ALL", "de_DE.UTF-8");
+    program = setup->start();
     ASSERT_TRUE(program->waitForHeldHotkeys(2)) << program->remainingLog();
     ASSERT_TRUE(pressInPanel(QStringLiteral("Tastenkürzel anzeigen")));
     const QString title = QStringLiteral("Tidewright-Einstellungen");
