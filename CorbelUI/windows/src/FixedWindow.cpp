@@ -23,10 +23,12 @@ Q_LOGGING_CATEGORY(lcFixedWindow, "app.corbelthane.tidewright.fixedwindow")
 // The content height before the content has reported any size.
 constexpr int initialContentHeight = 480;
 
-// The screens, or none when they cannot be read: a window then keeps its frame.
-std::vector<tidewright::ScreenGeometry> readScreens(const platform::ScreenReading& screens) {
+// The screens in the kit's coordinates, where Qt takes a window's position and size, or none when
+// they cannot be read: a window then keeps its frame.
+std::vector<tidewright::ScreenGeometry> readScreens(const platform::ScreenReading& screens,
+                                                    const DesktopPointer& pointer) {
     try {
-        return screens.screens();
+        return screensInQtUnits(screens.screens(), pointer.screenScales(), pointer.desktopOrigin());
     } catch (const tidewright::GeometryError& error) {
         qCWarning(lcFixedWindow) << "screens unreadable, kind" << static_cast<int>(error.kind);
         return {};
@@ -54,7 +56,7 @@ std::optional<QRectF> centerOnMouseScreen(QWidget& window, const platform::Scree
 
 std::optional<QRectF> centerOnMouseScreen(QWidget& window, const platform::ScreenReading& screens,
                                           const DesktopPointer& pointer, QSizeF frameSize) {
-    const std::vector<tidewright::ScreenGeometry> all = readScreens(screens);
+    const std::vector<tidewright::ScreenGeometry> all = readScreens(screens, pointer);
     if (all.empty()) {
         const QScreen* screen = window.screen();
         if (screen != nullptr) {
@@ -202,7 +204,7 @@ void FixedWindow::fit(QSizeF size, bool onlyWhenResized) {
     if (!window_) {
         return;
     }
-    const std::vector<tidewright::ScreenGeometry> screens = readScreens(*services_.screens);
+    const std::vector<tidewright::ScreenGeometry> screens = readScreens(*services_.screens, *services_.pointer);
     if (screens.empty()) {
         return;
     }

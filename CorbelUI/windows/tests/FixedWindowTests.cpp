@@ -151,6 +151,36 @@ TEST_F(FixedWindowTest, PlacesInQtCoordinatesShiftedByTheDesktopOrigin) {
     EXPECT_EQ(frame.center().x(), 960);
 }
 
+// Qt scales the first screen by 2 and the second by 1.5: their usable areas, in the units Qt takes a
+// window's size and position in, are (0, 16, 960, 524) and (1920, 0, 853, 466). A page taller than
+// either is capped 64 below that height, lies inside it and is centred on it.
+TEST_F(FixedWindowTest, OnScaledScreensATallPageIsCappedAndCentredInQtUnits) {
+    pointer->scales = {{{0, 0, 960, 540}, 2}, {{1920, 0, 853, 683}, 1.5}};
+    struct Case {
+        QPointF mouse;
+        QRectF visible;
+    };
+    const Case cases[] = {
+        {{100, 100}, {0, 16, 960, 524}},
+        {{2700, 100}, {1920, 0, 853, 466}}, // beyond the second screen's device width in Qt's units
+    };
+    for (const Case& c : cases) {
+        pointer->mouse = c.mouse;
+        auto fixed = make({.closesWithCommandW = true, .anchorsTop = true, .scrollsContent = true});
+        show(fixed, {}, [] {
+            auto content = std::make_unique<SizedContent>();
+            content->ideal = QSize(560, 1500);
+            return content;
+        });
+        executor.runUntilIdle();
+        const QRectF frame = frameOf(fixed);
+        EXPECT_EQ(fixed->window()->height(), c.visible.height() - 64) << c.mouse.x();
+        EXPECT_TRUE(c.visible.contains(frame)) << c.mouse.x();
+        EXPECT_LE(std::abs(frame.center().x() - c.visible.center().x()), 0.5) << c.mouse.x();
+        EXPECT_LE(std::abs(frame.center().y() - c.visible.center().y()), 0.5) << c.mouse.x();
+    }
+}
+
 TEST_F(FixedWindowTest, AnAnchoredWindowKeepsItsTopEdgeAndACentredOneItsCentre) {
     for (const bool anchorsTop : {true, false}) {
         auto fixed = make(anchorsTop ? anchoredTop : centred);

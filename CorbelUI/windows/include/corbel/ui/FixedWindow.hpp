@@ -84,8 +84,8 @@ private:
 };
 
 // Centres a window on the screen under the mouse (else the primary screen); with no screen at all,
-// on the screen Qt puts it on. The frame is not clamped. Returns the visible frame it centred on,
-// when one came from the screens.
+// on the screen Qt puts it on. The frame is not clamped. Returns the visible frame it centred on, in
+// the kit's coordinates (screensInQtUnits), when one came from the screens.
 std::optional<QRectF> centerOnMouseScreen(QWidget& window, const platform::ScreenReading& screens,
                                           const DesktopPointer& pointer);
 // The same for a window whose outer size the caller knows better than Qt does.
@@ -97,8 +97,8 @@ std::optional<QRectF> centerOnMouseScreen(QWidget& window, const platform::Scree
 // or the window closes. Does nothing outside a fixed window that scrolls its content.
 void revealInFixedWindow(QWidget& widget);
 
-// The window's outer frame in desktop coordinates, and the move that puts its outer top-left corner
-// at a desktop point.
+// The window's outer frame in the kit's coordinates (Qt's global ones less the desktop origin), and
+// the move that puts its outer top-left corner at a point in them.
 QRectF desktopFrameOf(const QWidget& window, const DesktopPointer& pointer);
 void moveFrameTo(QWidget& window, QPointF desktopOrigin, const DesktopPointer& pointer);
 
