@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <cmath>
 #include <stdexcept>
@@ -141,6 +142,9 @@ FixedNativeWindow& FixedWindow::show(const QString& title, double width, std::fu
     if (!window.isVisible()) {
         if (flags_.anchorsTop) {
             if (contentSize_) {
+                // Sized on the screen it opens on, whose height (in its own units) caps it, then
+                // centred there at that size.
+                centreOnMouseScreen();
                 applySize(*contentSize_);
             }
             centreOnMouseScreen();
@@ -157,7 +161,22 @@ FixedNativeWindow& FixedWindow::show(const QString& title, double width, std::fu
 }
 
 void FixedWindow::centreOnMouseScreen() {
-    centredOn_ = centerOnMouseScreen(*window_, *services_.screens, *services_.pointer, currentFrame().size());
+    const QSizeF size = currentFrame().size();
+    centredOn_ = centerOnMouseScreen(*window_, *services_.screens, *services_.pointer, size);
+    placedClient_.reset();
+    if (centredOn_) {
+        rememberPlace(centredOrigin(size, *centredOn_));
+    }
+}
+
+void FixedWindow::place(QPointF origin) {
+    moveFrameTo(*window_, origin, *services_.pointer);
+    rememberPlace(origin);
+}
+
+void FixedWindow::rememberPlace(QPointF origin) {
+    const QMargins margins = window_->frameMargins();
+    placedClient_ = origin + QPointF(margins.left(), margins.top());
 }
 
 void FixedWindow::receiveSize(QSizeF size) {
@@ -189,9 +208,13 @@ void FixedWindow::applySize(QSizeF size) {
 
 QRectF FixedWindow::currentFrame() const {
     // The size is the one this window pinned (the window manager cannot change it); Qt's own idea of
-    // the size lags while events about earlier sizes are still arriving.
+    // the size lags while events about earlier sizes are still arriving. Until the window manager
+    // has mapped the window, the position is where this window put it: Qt reports the passing
+    // positions of its reparenting (at the root's corner, on whichever screen is there).
     const QMargins margins = window_->frameMargins();
-    const QPointF origin = desktopFrameOf(*window_, *services_.pointer).topLeft();
+    const bool mapped = window_->windowHandle() != nullptr && window_->windowHandle()->isExposed();
+    const QPointF origin = placedClient_ && !mapped ? *placedClient_ - QPointF(margins.left(), margins.top())
+                                                    : desktopFrameOf(*window_, *services_.pointer).topLeft();
     return {origin, QSizeF(clientSize_.grownBy(margins))};
 }
 
@@ -230,9 +253,14 @@ void FixedWindow::fit(QSizeF size, bool onlyWhenResized) {
         // is set, or the frame computed without them would overwrite the one computed with them.
         applying_ = true;
         setClientSize(client);
-        moveFrameTo(*window_, origin, *services_.pointer);
+        place(origin);
         applying_ = false;
-        centredOn_.reset();
+        // A window that grew or shrank about its centre (a scroll bar that came) is as centred as
+        // it was, and is centred again once its decorations are known.
+        const QPointF moved = QRectF(origin, QSizeF(client.grownBy(margins))).center() - current.center();
+        if (std::abs(moved.x()) > 0.5 || std::abs(moved.y()) > 0.5) {
+            centredOn_.reset();
+        }
     }
     if (centersAfterResize_) {
         centersAfterResize_ = false;
@@ -264,7 +292,7 @@ void FixedWindow::frameMarginsDidChange() {
         applySize(*contentSize_);
     }
     if (centredOn) {
-        moveFrameTo(*window_, centredOrigin(currentFrame().size(), *centredOn), *services_.pointer);
+        place(centredOrigin(currentFrame().size(), *centredOn));
         centredOn_ = centredOn;
     }
 }

@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVariantAnimation>
+#include <QWindow>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -65,6 +66,13 @@ protected:
     FixedNativeWindow& show(const std::shared_ptr<FixedWindow>& fixed, std::function<void()> onClose = {},
                             ContentBuilder content = {}) {
         return fixed->show(QStringLiteral("Window"), 560, std::move(onClose), content);
+    }
+
+    // The window manager maps the window: the platform exposes it, and from then on a move of it
+    // is the user's.
+    void map(const std::shared_ptr<FixedWindow>& fixed) {
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(fixed->window()->windowHandle()->isExposed());
     }
 
     // Reports a size and lets the main loop turn.
@@ -253,15 +261,50 @@ TEST_F(FixedWindowTest, AnAnchoredWindowShownBeforeItsSizeIsCentredAgainAfterIts
     EXPECT_EQ(frameOf(fixed).top(), top);
 }
 
+TEST_F(FixedWindowTest, AWindowReopenedOnAnotherScreenIsCappedByThatScreen) {
+    auto fixed = make(anchoredTop);
+    show(fixed);
+    report(fixed, {560, 1500});
+    ASSERT_EQ(fixed->window()->height(), 984);
+    fixed->window()->close();
+    // Opened again under the mouse on the second screen, whose usable height is 700.
+    pointer->mouse = {2500, 300};
+    show(fixed);
+    EXPECT_EQ(fixed->window()->height(), 636);
+    const QRectF frame = frameOf(fixed);
+    EXPECT_TRUE(QRectF(1920, 0, 1280, 700).contains(frame));
+    EXPECT_LE(std::abs(frame.center().y() - 350), 0.5);
+}
+
 TEST_F(FixedWindowTest, TheCapFollowsTheWindowToAnotherScreen) {
     auto fixed = make(anchoredTop);
     show(fixed);
     report(fixed, {560, 1500});
     EXPECT_EQ(fixed->window()->height(), 984);
+    map(fixed);
     // The window is dragged onto the second screen, whose usable height is 700.
     fixed->window()->move(QPoint(2000, 0));
     fixed->screenDidChange();
     EXPECT_EQ(fixed->window()->height(), 636);
+}
+
+// While the window manager reparents a window, Qt reports it where it passes (at the root's corner,
+// on the first screen here) and calls that a screen change: none of it is where the window is.
+TEST_F(FixedWindowTest, BeforeTheWindowIsMappedPassingPositionsNeitherMoveNorCapIt) {
+    pointer->mouse = {2500, 300};
+    auto fixed = make(anchoredTop);
+    show(fixed);
+    report(fixed, {560, 1500});
+    ASSERT_EQ(fixed->window()->height(), 636);
+    const QRectF placed = frameOf(fixed);
+
+    fixed->window()->move(QPoint(0, 0));
+    fixed->screenDidChange();
+    report(fixed, {600, 1500});
+    map(fixed);
+    EXPECT_EQ(fixed->window()->size(), QSize(600, 636)) << "capped by the second screen";
+    EXPECT_EQ(frameOf(fixed).top(), placed.top());
+    EXPECT_EQ(frameOf(fixed).center().x(), placed.center().x());
 }
 
 TEST_F(FixedWindowTest, AScreenChangeThatKeepsTheSizeDoesNotMoveTheWindow) {

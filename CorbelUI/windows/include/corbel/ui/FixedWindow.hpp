@@ -62,6 +62,9 @@ private:
     FixedWindow(Flags flags, FixedWindowServices services);
     void frameMarginsDidChange();
     void centreOnMouseScreen();
+    // Moves the outer frame's corner there, and remembers where that puts the client.
+    void place(QPointF origin);
+    void rememberPlace(QPointF origin);
     // With onlyWhenResized, a size that leaves the window as large as it is changes nothing.
     void fit(QSizeF size, bool onlyWhenResized);
     QRectF currentFrame() const;
@@ -80,6 +83,8 @@ private:
     // The visible frame the window was last centred on, while nothing has moved it since; the
     // centring is redone there once the window manager's decorations are known.
     std::optional<QRectF> centredOn_;
+    // Where this window last put the client's corner, in the kit's coordinates.
+    std::optional<QPointF> placedClient_;
     FixedWindowServices services_;
 };
 
