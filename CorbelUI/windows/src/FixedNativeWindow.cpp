@@ -62,7 +62,8 @@ bool FixedNativeWindow::event(QEvent* event) {
     case QEvent::Paint:
         // Not while painting: the owner may resize the window and move it to a screen of another
         // ratio, which replaces what Qt is painting into.
-        QMetaObject::invokeMethod(this, [this] { checkFrameMargins(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { checkFrameMargins(); }, Qt::QueuedConnection);
         break;
     case QEvent::WinIdChange:
     case QEvent::PlatformSurface:

@@ -227,7 +227,8 @@ void FixedWindow::fit(QSizeF size, bool onlyWhenResized) {
     if (!window_) {
         return;
     }
-    const std::vector<tidewright::ScreenGeometry> screens = readScreens(*services_.screens, *services_.pointer);
+    const std::vector<tidewright::ScreenGeometry> screens =
+        readScreens(*services_.screens, *services_.pointer);
     if (screens.empty()) {
         return;
     }

@@ -13,11 +13,13 @@ namespace {
 
 // The ratio of the Qt screen that is this screen: its corner on the frame's, its size the frame's to
 // Qt's rounding of the extent (under one unit); the closest when several are.
-std::optional<double> ratioOf(const QRectF& frame, const std::vector<QtScreenScale>& qtScreens, QPoint desktopOrigin) {
+std::optional<double> ratioOf(const QRectF& frame, const std::vector<QtScreenScale>& qtScreens,
+                              QPoint desktopOrigin) {
     std::optional<double> ratio;
     double closest = 0;
     for (const QtScreenScale& qt : qtScreens) {
-        if (!std::isfinite(qt.ratio) || qt.ratio <= 0 || QPointF(qt.geometry.topLeft() - desktopOrigin) != frame.topLeft()) {
+        if (!std::isfinite(qt.ratio) || qt.ratio <= 0 ||
+            QPointF(qt.geometry.topLeft() - desktopOrigin) != frame.topLeft()) {
             continue;
         }
         const double apart = std::max(std::abs(qt.geometry.width() * qt.ratio - frame.width()),
@@ -37,9 +39,9 @@ tidewright::DesktopFrame frameOf(double left, double top, double right, double b
 
 } // namespace
 
-std::vector<tidewright::ScreenGeometry> screensInQtUnits(const std::vector<tidewright::ScreenGeometry>& screens,
-                                                         const std::vector<QtScreenScale>& qtScreens,
-                                                         QPoint desktopOrigin) {
+std::vector<tidewright::ScreenGeometry>
+screensInQtUnits(const std::vector<tidewright::ScreenGeometry>& screens,
+                 const std::vector<QtScreenScale>& qtScreens, QPoint desktopOrigin) {
     std::vector<tidewright::ScreenGeometry> mapped;
     mapped.reserve(screens.size());
     for (const tidewright::ScreenGeometry& screen : screens) {
@@ -50,8 +52,12 @@ std::vector<tidewright::ScreenGeometry> screensInQtUnits(const std::vector<tidew
             continue;
         }
         const QPointF corner = frame.topLeft();
-        const auto x = [&](double device) { return corner.x() + (device - corner.x()) / *ratio; };
-        const auto y = [&](double device) { return corner.y() + (device - corner.y()) / *ratio; };
+        const auto x = [&](double device) {
+            return corner.x() + (device - corner.x()) / *ratio;
+        };
+        const auto y = [&](double device) {
+            return corner.y() + (device - corner.y()) / *ratio;
+        };
         const QRectF usable = rectOf(screen.usableArea());
         double left = x(usable.left());
         double top = y(usable.top());

@@ -10,10 +10,10 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QVariantAnimation>
-#include <QWindow>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 

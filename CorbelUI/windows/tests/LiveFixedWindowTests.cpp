@@ -213,10 +213,11 @@ TEST_P(LiveScaledWindowsTest, TheWelcomeAndThePreferencesOpenCentredInsideTheUsa
     auto panel = world.startClient();
     panel->open("title=panel type=dock decor=0 x=0 y=0 w=2560 h=30 strutpartial=0,0,30,0,0,0,0,0,0,2559,0,0");
     const std::string display = "DISPLAY=" + world.display() + " ";
-    const std::string resources = "echo 'Xft.dpi: " + std::to_string(scaling.dpi) + "' | " + display + "xrdb -merge";
+    const std::string resources =
+        "echo 'Xft.dpi: " + std::to_string(scaling.dpi) + "' | " + display + "xrdb -merge";
     ASSERT_EQ(std::system(resources.c_str()), 0) << resources;
-    const std::string pointer = display + "xdotool mousemove --sync " + std::to_string(scaling.pointer.x()) + " " +
-                                std::to_string(scaling.pointer.y());
+    const std::string pointer = display + "xdotool mousemove --sync " + std::to_string(scaling.pointer.x()) +
+                                " " + std::to_string(scaling.pointer.y());
     ASSERT_EQ(std::system(pointer.c_str()), 0) << pointer;
 
     qputenv("DISPLAY", QByteArray::fromStdString(world.display()));
@@ -240,11 +241,12 @@ TEST_P(LiveScaledWindowsTest, TheWelcomeAndThePreferencesOpenCentredInsideTheUsa
     KitEnvironment::values(*welcomeContent).fixedWindowSize->report(QSizeF(560, 724));
     // The preferences page is measured in its scroll area.
     QWidget* page = nullptr;
-    FixedNativeWindow& preferences = PreferencesWindow::show(QStringLiteral("Preferences"), false, {}, [&page] {
-        auto content = std::make_unique<Page>();
-        page = content.get();
-        return content;
-    });
+    FixedNativeWindow& preferences =
+        PreferencesWindow::show(QStringLiteral("Preferences"), false, {}, [&page] {
+            auto content = std::make_unique<Page>();
+            page = content.get();
+            return content;
+        });
 
     const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     ASSERT_NE(screen, nullptr);
@@ -262,8 +264,9 @@ TEST_P(LiveScaledWindowsTest, TheWelcomeAndThePreferencesOpenCentredInsideTheUsa
     };
     const auto describe = [&](FixedNativeWindow& window) {
         const QRect frame = outerFrame(world, static_cast<platform::x11::WindowId>(window.winId()));
-        return std::to_string(frame.x()) + "," + std::to_string(frame.y()) + " " + std::to_string(frame.width()) +
-               "x" + std::to_string(frame.height()) + " at ratio " + std::to_string(ratio);
+        return std::to_string(frame.x()) + "," + std::to_string(frame.y()) + " " +
+               std::to_string(frame.width()) + "x" + std::to_string(frame.height()) + " at ratio " +
+               std::to_string(ratio);
     };
     EXPECT_TRUE(runUntil([&] { return placed(welcome) && placed(preferences); }))
         << "welcome " << describe(welcome) << ", preferences " << describe(preferences);
@@ -284,7 +287,9 @@ TEST_P(LiveScaledWindowsTest, TheWelcomeAndThePreferencesOpenCentredInsideTheUsa
 }
 
 INSTANTIATE_TEST_SUITE_P(Scalings, LiveScaledWindowsTest, ::testing::ValuesIn(scalings),
-                         [](const ::testing::TestParamInfo<Scaling>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Scaling>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace corbel

@@ -441,7 +441,8 @@ protected:
 };
 
 TEST_P(ProgramScaledWindowsTest, TheWelcomeAndThePreferencesFromThePanelOpenCentredOnTheUsableArea) {
-    launchClient("title=panel type=dock decor=0 x=0 y=0 w=2560 h=30 strutpartial=0,0,30,0,0,0,0,0,0,2559,0,0");
+    launchClient(
+        "title=panel type=dock decor=0 x=0 y=0 w=2560 h=30 strutpartial=0,0,30,0,0,0,0,0,0,2559,0,0");
     const std::string resources =
         "echo 'Xft.dpi: " + std::to_string(GetParam()) + "' | DISPLAY=" + world.display() + " xrdb -merge";
     ASSERT_EQ(std::system(resources.c_str()), 0) << resources;
@@ -486,7 +487,9 @@ TEST_P(ProgramScaledWindowsTest, TheWelcomeAndThePreferencesFromThePanelOpenCent
 }
 
 INSTANTIATE_TEST_SUITE_P(XftDpi, ProgramScaledWindowsTest, ::testing::Values(96, 144, 192),
-                         [](const ::testing::TestParamInfo<int>& info) { return "Dpi" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Dpi" + std::to_string(info.param);
+                         });
 
 } // namespace
 } // namespace tidewright

@@ -28,9 +28,9 @@ QRectF rectOf(const tidewright::DesktopFrame& frame);
 // the desktop origin) and Qt's size times the ratio is its size, to Qt's rounding; a screen that
 // Qt does not know (yet) keeps its device pixels. A usable area is rounded inward to whole units,
 // so that a window placed inside it stays inside it in device pixels too.
-std::vector<tidewright::ScreenGeometry> screensInQtUnits(const std::vector<tidewright::ScreenGeometry>& screens,
-                                                         const std::vector<QtScreenScale>& qtScreens,
-                                                         QPoint desktopOrigin);
+std::vector<tidewright::ScreenGeometry>
+screensInQtUnits(const std::vector<tidewright::ScreenGeometry>& screens,
+                 const std::vector<QtScreenScale>& qtScreens, QPoint desktopOrigin);
 
 // The content height a window adopts for a reported height: rounded up to a multiple of 4, at most
 // the visible height less the margin, and never under 1.
