@@ -10,12 +10,21 @@ namespace {
 
 class QtDesktopPointer final : public DesktopPointer {
 public:
+    // Qt maps the cursor from device pixels through the screen it is on.
     QPointF location() const override { return QPointF(QCursor::pos() - desktopOrigin()); }
 
     QPoint desktopOrigin() const override {
         // The screens stand-in measures from the primary monitor's corner, as Qt's primary screen is.
         const QScreen* primary = QGuiApplication::primaryScreen();
         return primary != nullptr ? primary->geometry().topLeft() : QPoint();
+    }
+
+    std::vector<QtScreenScale> screenScales() const override {
+        std::vector<QtScreenScale> scales;
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            scales.push_back({screen->geometry(), screen->devicePixelRatio()});
+        }
+        return scales;
     }
 };
 

@@ -56,9 +56,14 @@ bool FixedNativeWindow::event(QEvent* event) {
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::Show:
-    case QEvent::Paint:
     case QEvent::ActivationChange:
         checkFrameMargins();
+        break;
+    case QEvent::Paint:
+        // Not while painting: the owner may resize the window and move it to a screen of another
+        // ratio, which replaces what Qt is painting into.
+        QMetaObject::invokeMethod(
+            this, [this] { checkFrameMargins(); }, Qt::QueuedConnection);
         break;
     case QEvent::WinIdChange:
     case QEvent::PlatformSurface:

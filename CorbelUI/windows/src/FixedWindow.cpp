@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <cmath>
 #include <stdexcept>
@@ -23,10 +24,12 @@ Q_LOGGING_CATEGORY(lcFixedWindow, "app.corbelthane.tidewright.fixedwindow")
 // The content height before the content has reported any size.
 constexpr int initialContentHeight = 480;
 
-// The screens, or none when they cannot be read: a window then keeps its frame.
-std::vector<tidewright::ScreenGeometry> readScreens(const platform::ScreenReading& screens) {
+// The screens in the kit's coordinates, where Qt takes a window's position and size, or none when
+// they cannot be read: a window then keeps its frame.
+std::vector<tidewright::ScreenGeometry> readScreens(const platform::ScreenReading& screens,
+                                                    const DesktopPointer& pointer) {
     try {
-        return screens.screens();
+        return screensInQtUnits(screens.screens(), pointer.screenScales(), pointer.desktopOrigin());
     } catch (const tidewright::GeometryError& error) {
         qCWarning(lcFixedWindow) << "screens unreadable, kind" << static_cast<int>(error.kind);
         return {};
@@ -54,7 +57,7 @@ std::optional<QRectF> centerOnMouseScreen(QWidget& window, const platform::Scree
 
 std::optional<QRectF> centerOnMouseScreen(QWidget& window, const platform::ScreenReading& screens,
                                           const DesktopPointer& pointer, QSizeF frameSize) {
-    const std::vector<tidewright::ScreenGeometry> all = readScreens(screens);
+    const std::vector<tidewright::ScreenGeometry> all = readScreens(screens, pointer);
     if (all.empty()) {
         const QScreen* screen = window.screen();
         if (screen != nullptr) {
@@ -139,6 +142,9 @@ FixedNativeWindow& FixedWindow::show(const QString& title, double width, std::fu
     if (!window.isVisible()) {
         if (flags_.anchorsTop) {
             if (contentSize_) {
+                // Sized on the screen it opens on, whose height (in its own units) caps it, then
+                // centred there at that size.
+                centreOnMouseScreen();
                 applySize(*contentSize_);
             }
             centreOnMouseScreen();
@@ -155,7 +161,22 @@ FixedNativeWindow& FixedWindow::show(const QString& title, double width, std::fu
 }
 
 void FixedWindow::centreOnMouseScreen() {
-    centredOn_ = centerOnMouseScreen(*window_, *services_.screens, *services_.pointer, currentFrame().size());
+    const QSizeF size = currentFrame().size();
+    centredOn_ = centerOnMouseScreen(*window_, *services_.screens, *services_.pointer, size);
+    placedClient_.reset();
+    if (centredOn_) {
+        rememberPlace(centredOrigin(size, *centredOn_));
+    }
+}
+
+void FixedWindow::place(QPointF origin) {
+    moveFrameTo(*window_, origin, *services_.pointer);
+    rememberPlace(origin);
+}
+
+void FixedWindow::rememberPlace(QPointF origin) {
+    const QMargins margins = window_->frameMargins();
+    placedClient_ = origin + QPointF(margins.left(), margins.top());
 }
 
 void FixedWindow::receiveSize(QSizeF size) {
@@ -187,9 +208,13 @@ void FixedWindow::applySize(QSizeF size) {
 
 QRectF FixedWindow::currentFrame() const {
     // The size is the one this window pinned (the window manager cannot change it); Qt's own idea of
-    // the size lags while events about earlier sizes are still arriving.
+    // the size lags while events about earlier sizes are still arriving. Until the window manager
+    // has mapped the window, the position is where this window put it: Qt reports the passing
+    // positions of its reparenting (at the root's corner, on whichever screen is there).
     const QMargins margins = window_->frameMargins();
-    const QPointF origin = desktopFrameOf(*window_, *services_.pointer).topLeft();
+    const bool mapped = window_->windowHandle() != nullptr && window_->windowHandle()->isExposed();
+    const QPointF origin = placedClient_ && !mapped ? *placedClient_ - QPointF(margins.left(), margins.top())
+                                                    : desktopFrameOf(*window_, *services_.pointer).topLeft();
     return {origin, QSizeF(clientSize_.grownBy(margins))};
 }
 
@@ -202,7 +227,8 @@ void FixedWindow::fit(QSizeF size, bool onlyWhenResized) {
     if (!window_) {
         return;
     }
-    const std::vector<tidewright::ScreenGeometry> screens = readScreens(*services_.screens);
+    const std::vector<tidewright::ScreenGeometry> screens =
+        readScreens(*services_.screens, *services_.pointer);
     if (screens.empty()) {
         return;
     }
@@ -228,9 +254,14 @@ void FixedWindow::fit(QSizeF size, bool onlyWhenResized) {
         // is set, or the frame computed without them would overwrite the one computed with them.
         applying_ = true;
         setClientSize(client);
-        moveFrameTo(*window_, origin, *services_.pointer);
+        place(origin);
         applying_ = false;
-        centredOn_.reset();
+        // A window that grew or shrank about its centre (a scroll bar that came) is as centred as
+        // it was, and is centred again once its decorations are known.
+        const QPointF moved = QRectF(origin, QSizeF(client.grownBy(margins))).center() - current.center();
+        if (std::abs(moved.x()) > 0.5 || std::abs(moved.y()) > 0.5) {
+            centredOn_.reset();
+        }
     }
     if (centersAfterResize_) {
         centersAfterResize_ = false;
@@ -262,7 +293,7 @@ void FixedWindow::frameMarginsDidChange() {
         applySize(*contentSize_);
     }
     if (centredOn) {
-        moveFrameTo(*window_, centredOrigin(currentFrame().size(), *centredOn), *services_.pointer);
+        place(centredOrigin(currentFrame().size(), *centredOn));
         centredOn_ = centredOn;
     }
 }

@@ -9,6 +9,79 @@ QRectF rectOf(const tidewright::DesktopFrame& frame) {
     return {frame.minX(), frame.minY(), frame.size().width().value(), frame.size().height().value()};
 }
 
+namespace {
+
+// The ratio of the Qt screen that is this screen: its corner on the frame's, its size the frame's to
+// Qt's rounding of the extent (under one unit); the closest when several are.
+std::optional<double> ratioOf(const QRectF& frame, const std::vector<QtScreenScale>& qtScreens,
+                              QPoint desktopOrigin) {
+    std::optional<double> ratio;
+    double closest = 0;
+    for (const QtScreenScale& qt : qtScreens) {
+        if (!std::isfinite(qt.ratio) || qt.ratio <= 0 ||
+            QPointF(qt.geometry.topLeft() - desktopOrigin) != frame.topLeft()) {
+            continue;
+        }
+        const double apart = std::max(std::abs(qt.geometry.width() * qt.ratio - frame.width()),
+                                      std::abs(qt.geometry.height() * qt.ratio - frame.height()));
+        if (apart < qt.ratio && (!ratio || apart < closest)) {
+            ratio = qt.ratio;
+            closest = apart;
+        }
+    }
+    return ratio;
+}
+
+tidewright::DesktopFrame frameOf(double left, double top, double right, double bottom) {
+    using tidewright::Points;
+    return {{Points(left), Points(top)}, tidewright::WindowSize(Points(right - left), Points(bottom - top))};
+}
+
+} // namespace
+
+std::vector<tidewright::ScreenGeometry>
+screensInQtUnits(const std::vector<tidewright::ScreenGeometry>& screens,
+                 const std::vector<QtScreenScale>& qtScreens, QPoint desktopOrigin) {
+    std::vector<tidewright::ScreenGeometry> mapped;
+    mapped.reserve(screens.size());
+    for (const tidewright::ScreenGeometry& screen : screens) {
+        const QRectF frame = rectOf(screen.frame());
+        const std::optional<double> ratio = ratioOf(frame, qtScreens, desktopOrigin);
+        if (!ratio || *ratio == 1) {
+            mapped.push_back(screen);
+            continue;
+        }
+        const QPointF corner = frame.topLeft();
+        const auto x = [&](double device) {
+            return corner.x() + (device - corner.x()) / *ratio;
+        };
+        const auto y = [&](double device) {
+            return corner.y() + (device - corner.y()) / *ratio;
+        };
+        const QRectF usable = rectOf(screen.usableArea());
+        double left = x(usable.left());
+        double top = y(usable.top());
+        double right = x(usable.right());
+        double bottom = y(usable.bottom());
+        // A hair's tolerance, so that an edge a division leaves a rounding error off a whole unit
+        // stays on it.
+        constexpr double tolerance = 1e-6;
+        const double wholeLeft = std::ceil(left - tolerance);
+        const double wholeTop = std::ceil(top - tolerance);
+        const double wholeRight = std::floor(right + tolerance);
+        const double wholeBottom = std::floor(bottom + tolerance);
+        if (wholeRight > wholeLeft && wholeBottom > wholeTop) {
+            left = wholeLeft;
+            top = wholeTop;
+            right = wholeRight;
+            bottom = wholeBottom;
+        }
+        mapped.emplace_back(screen.id(), frameOf(corner.x(), corner.y(), x(frame.right()), y(frame.bottom())),
+                            frameOf(left, top, right, bottom));
+    }
+    return mapped;
+}
+
 double fixedContentHeight(double reportedHeight, double visibleHeight) {
     const double rounded = std::ceil(reportedHeight / 4) * 4;
     return std::min(std::max(visibleHeight - fixedWindowScreenMargin, 1.0), rounded);

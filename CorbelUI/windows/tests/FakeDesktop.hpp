@@ -1,5 +1,6 @@
 #pragma once
-// Screens and a mouse that a test sets by hand, in desktop coordinates.
+// Screens and a mouse that a test sets by hand, in desktop coordinates, and Qt's screens when a test
+// scales them.
 
 #include "corbel/ui/DesktopPointer.hpp"
 #include "platform/screens/ScreenReading.hpp"
@@ -39,9 +40,12 @@ class FakePointer final : public DesktopPointer {
 public:
     QPointF location() const override { return mouse; }
     QPoint desktopOrigin() const override { return origin; }
+    std::vector<QtScreenScale> screenScales() const override { return scales; }
 
     QPointF mouse;
     QPoint origin;
+    // None: every screen in device pixels.
+    std::vector<QtScreenScale> scales;
 };
 
 } // namespace corbel::testing

@@ -4,10 +4,86 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 namespace corbel {
 namespace {
 
 using testing::screen;
+
+TEST(ScreensInQtUnits, EachScreenShrinksByItsRatioFromItsCornerAndItsUsableAreaRoundsInward) {
+    struct Case {
+        const char* name;
+        std::vector<tidewright::ScreenGeometry> screens;
+        std::vector<QtScreenScale> qt;
+        QPoint origin;
+        // Each screen's frame and usable area in the kit's coordinates.
+        std::vector<std::pair<QRectF, QRectF>> expected;
+    };
+    // A 2560x1600 screen with a 30-pixel panel along its top, as Qt gives it at 1, 1.5 and 2.
+    const tidewright::ScreenGeometry paneled = screen(1, {0, 0, 2560, 1600}, {0, 30, 2560, 1570});
+    const Case cases[] = {
+        {"ratio 1", {paneled}, {{{0, 0, 2560, 1600}, 1}}, {}, {{{0, 0, 2560, 1600}, {0, 30, 2560, 1570}}}},
+        // Qt rounds 1706.67 x 1066.67 to whole units; the far edges of the usable area round inward.
+        {"ratio 1.5",
+         {paneled},
+         {{{0, 0, 1707, 1067}, 1.5}},
+         {},
+         {{{0, 0, 2560 / 1.5, 1600 / 1.5}, {0, 20, 1706, 1046}}}},
+        {"ratio 2", {paneled}, {{{0, 0, 1280, 800}, 2}}, {}, {{{0, 0, 1280, 800}, {0, 15, 1280, 785}}}},
+        // Side by side at 2 and 1.5: each keeps its corner, so a gap opens between them.
+        {"two ratios",
+         {screen(1, {0, 0, 1280, 1600}, {0, 0, 1280, 1600}),
+          screen(2, {1280, 0, 1280, 1600}, {1280, 30, 1280, 1570})},
+         {{{1280, 0, 853, 1067}, 1.5}, {{0, 0, 640, 800}, 2}},
+         {},
+         {{{0, 0, 640, 800}, {0, 0, 640, 800}}, {{1280, 0, 1280 / 1.5, 1600 / 1.5}, {1280, 20, 853, 1046}}}},
+        // Struts of odd widths on every side at 2: 12.5 and 1267.5 go inward.
+        {"odd struts",
+         {screen(1, {0, 0, 2560, 1600}, {25, 25, 2510, 1550})},
+         {{{0, 0, 1280, 800}, 2}},
+         {},
+         {{{0, 0, 1280, 800}, {13, 13, 1254, 774}}}},
+        // The primary screen is not at the root's corner: Qt places screens in root pixels, the
+        // desktop from the primary's corner, so the screen on its left has negative coordinates.
+        {"primary away from the root's corner",
+         {screen(1, {0, 0, 1920, 1080}, {0, 0, 1920, 1080}),
+          screen(2, {-1280, 0, 1280, 1024}, {-1280, 0, 1280, 1024})},
+         {{{1280, 0, 960, 540}, 2}, {{0, 0, 640, 512}, 2}},
+         {1280, 0},
+         {{{0, 0, 960, 540}, {0, 0, 960, 540}}, {{-1280, 0, 640, 512}, {-1280, 0, 640, 512}}}},
+        // Qt has not seen the second screen yet, and still has the first one's old size: both keep
+        // their device pixels.
+        {"unknown to Qt",
+         {screen(1, {0, 0, 2560, 1600}, {0, 30, 2560, 1570}),
+          screen(2, {2560, 0, 1920, 1080}, {2560, 0, 1920, 1080})},
+         {{{0, 0, 960, 540}, 2}},
+         {},
+         {{{0, 0, 2560, 1600}, {0, 30, 2560, 1570}}, {{2560, 0, 1920, 1080}, {2560, 0, 1920, 1080}}}},
+    };
+    const auto near = [](const QRectF& a, const QRectF& b) {
+        return std::abs(a.left() - b.left()) < 1e-9 && std::abs(a.top() - b.top()) < 1e-9 &&
+               std::abs(a.right() - b.right()) < 1e-9 && std::abs(a.bottom() - b.bottom()) < 1e-9;
+    };
+    const auto text = [](const QRectF& r) {
+        return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+               std::to_string(r.height());
+    };
+    for (const Case& c : cases) {
+        const std::vector<tidewright::ScreenGeometry> mapped = screensInQtUnits(c.screens, c.qt, c.origin);
+        ASSERT_EQ(mapped.size(), c.expected.size()) << c.name;
+        for (std::size_t i = 0; i < mapped.size(); ++i) {
+            EXPECT_EQ(mapped[i].id(), c.screens[i].id()) << c.name;
+            const QRectF frame = rectOf(mapped[i].frame());
+            const QRectF usable = rectOf(mapped[i].usableArea());
+            EXPECT_TRUE(near(frame, c.expected[i].first))
+                << c.name << " screen " << i << " frame " << text(frame);
+            EXPECT_TRUE(near(usable, c.expected[i].second))
+                << c.name << " screen " << i << " usable " << text(usable);
+        }
+    }
+}
 
 TEST(FixedContentHeight, RoundsUpToFourAndStopsBelowTheVisibleHeight) {
     struct Case {

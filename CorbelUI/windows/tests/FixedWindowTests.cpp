@@ -10,9 +10,10 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QVariantAnimation>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,13 @@ protected:
     FixedNativeWindow& show(const std::shared_ptr<FixedWindow>& fixed, std::function<void()> onClose = {},
                             ContentBuilder content = {}) {
         return fixed->show(QStringLiteral("Window"), 560, std::move(onClose), content);
+    }
+
+    // The window manager maps the window: the platform exposes it, and from then on a move of it
+    // is the user's.
+    void map(const std::shared_ptr<FixedWindow>& fixed) {
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(fixed->window()->windowHandle()->isExposed());
     }
 
     // Reports a size and lets the main loop turn.
@@ -151,6 +159,36 @@ TEST_F(FixedWindowTest, PlacesInQtCoordinatesShiftedByTheDesktopOrigin) {
     EXPECT_EQ(frame.center().x(), 960);
 }
 
+// Qt scales the first screen by 2 and the second by 1.5: their usable areas, in the units Qt takes a
+// window's size and position in, are (0, 16, 960, 524) and (1920, 0, 853, 466). A page taller than
+// either is capped 64 below that height, lies inside it and is centred on it.
+TEST_F(FixedWindowTest, OnScaledScreensATallPageIsCappedAndCentredInQtUnits) {
+    pointer->scales = {{{0, 0, 960, 540}, 2}, {{1920, 0, 853, 683}, 1.5}};
+    struct Case {
+        QPointF mouse;
+        QRectF visible;
+    };
+    const Case cases[] = {
+        {{100, 100}, {0, 16, 960, 524}},
+        {{2700, 100}, {1920, 0, 853, 466}}, // beyond the second screen's device width in Qt's units
+    };
+    for (const Case& c : cases) {
+        pointer->mouse = c.mouse;
+        auto fixed = make({.closesWithCommandW = true, .anchorsTop = true, .scrollsContent = true});
+        show(fixed, {}, [] {
+            auto content = std::make_unique<SizedContent>();
+            content->ideal = QSize(560, 1500);
+            return content;
+        });
+        executor.runUntilIdle();
+        const QRectF frame = frameOf(fixed);
+        EXPECT_EQ(fixed->window()->height(), c.visible.height() - 64) << c.mouse.x();
+        EXPECT_TRUE(c.visible.contains(frame)) << c.mouse.x();
+        EXPECT_LE(std::abs(frame.center().x() - c.visible.center().x()), 0.5) << c.mouse.x();
+        EXPECT_LE(std::abs(frame.center().y() - c.visible.center().y()), 0.5) << c.mouse.x();
+    }
+}
+
 TEST_F(FixedWindowTest, AnAnchoredWindowKeepsItsTopEdgeAndACentredOneItsCentre) {
     for (const bool anchorsTop : {true, false}) {
         auto fixed = make(anchorsTop ? anchoredTop : centred);
@@ -223,15 +261,50 @@ TEST_F(FixedWindowTest, AnAnchoredWindowShownBeforeItsSizeIsCentredAgainAfterIts
     EXPECT_EQ(frameOf(fixed).top(), top);
 }
 
+TEST_F(FixedWindowTest, AWindowReopenedOnAnotherScreenIsCappedByThatScreen) {
+    auto fixed = make(anchoredTop);
+    show(fixed);
+    report(fixed, {560, 1500});
+    ASSERT_EQ(fixed->window()->height(), 984);
+    fixed->window()->close();
+    // Opened again under the mouse on the second screen, whose usable height is 700.
+    pointer->mouse = {2500, 300};
+    show(fixed);
+    EXPECT_EQ(fixed->window()->height(), 636);
+    const QRectF frame = frameOf(fixed);
+    EXPECT_TRUE(QRectF(1920, 0, 1280, 700).contains(frame));
+    EXPECT_LE(std::abs(frame.center().y() - 350), 0.5);
+}
+
 TEST_F(FixedWindowTest, TheCapFollowsTheWindowToAnotherScreen) {
     auto fixed = make(anchoredTop);
     show(fixed);
     report(fixed, {560, 1500});
     EXPECT_EQ(fixed->window()->height(), 984);
+    map(fixed);
     // The window is dragged onto the second screen, whose usable height is 700.
     fixed->window()->move(QPoint(2000, 0));
     fixed->screenDidChange();
     EXPECT_EQ(fixed->window()->height(), 636);
+}
+
+// While the window manager reparents a window, Qt reports it where it passes (at the root's corner,
+// on the first screen here) and calls that a screen change: none of it is where the window is.
+TEST_F(FixedWindowTest, BeforeTheWindowIsMappedPassingPositionsNeitherMoveNorCapIt) {
+    pointer->mouse = {2500, 300};
+    auto fixed = make(anchoredTop);
+    show(fixed);
+    report(fixed, {560, 1500});
+    ASSERT_EQ(fixed->window()->height(), 636);
+    const QRectF placed = frameOf(fixed);
+
+    fixed->window()->move(QPoint(0, 0));
+    fixed->screenDidChange();
+    report(fixed, {600, 1500});
+    map(fixed);
+    EXPECT_EQ(fixed->window()->size(), QSize(600, 636)) << "capped by the second screen";
+    EXPECT_EQ(frameOf(fixed).top(), placed.top());
+    EXPECT_EQ(frameOf(fixed).center().x(), placed.center().x());
 }
 
 TEST_F(FixedWindowTest, AScreenChangeThatKeepsTheSizeDoesNotMoveTheWindow) {

@@ -1,5 +1,6 @@
 // A fixed-size window on a real X server and window manager: where it opens, what the window
-// manager lets the user do with it, whether it takes the focus, and Control+W.
+// manager lets the user do with it, whether it takes the focus, and Control+W; and where the
+// windows open, and how much of them fits, when Qt scales the screens.
 
 #include "corbel/ui/FixedWindowGeometry.hpp"
 #include "corbel/ui/KitEnvironment.hpp"
@@ -14,14 +15,19 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -154,6 +160,136 @@ TEST(LiveFixedWindow, OpensActiveAtThePlannedFrameCannotBeResizedOrMinimizedAndC
 
     KitWindows::reset();
 }
+
+// How the user scales the program's windows, on a 2560x1600 display with a 30-pixel panel along
+// its top: Xft.dpi in the display's resources (as desktops set it, and Qt reads it), or Qt's
+// factor per monitor on two monitors side by side.
+struct Scaling {
+    const char* name;
+    int dpi;
+    const char* screenFactors;
+    // The monitor under the pointer: its usable area in device pixels, where the pointer is, and
+    // the ratio Qt gives it.
+    QRect usable;
+    QPoint pointer;
+    double ratio;
+    // Whether the preferences page below is taller than that usable area allows.
+    bool scrolls;
+};
+
+void PrintTo(const Scaling& scaling, std::ostream* out) {
+    *out << scaling.name;
+}
+
+// The pointer is moved off the centre, where Xvfb starts it: xdotool's --sync waits for a move.
+const Scaling scalings[] = {
+    {"Dpi96", 96, "", {0, 30, 2560, 1570}, {1000, 700}, 1, false},
+    {"Dpi144", 144, "", {0, 30, 2560, 1570}, {1000, 700}, 1.5, true},
+    {"Dpi192", 192, "", {0, 30, 2560, 1570}, {1000, 700}, 2, true},
+    // The primary monitor on the left at 2, the pointer on the right one at 1.5.
+    {"TwoMonitorsAt2And1_5", 96, "left=2;right=1.5", {1280, 30, 1280, 1570}, {1900, 800}, 1.5, true},
+};
+
+// A preferences page of a given ideal size, measured in its scroll area as the real one is.
+class Page final : public QWidget {
+public:
+    QSize sizeHint() const override { return {560, 1048}; }
+};
+
+class LiveScaledWindowsTest : public ::testing::TestWithParam<Scaling> {};
+
+// Every process runs one case (CTest runs each on its own), so Qt reads this case's scaling when
+// the application starts.
+TEST_P(LiveScaledWindowsTest, TheWelcomeAndThePreferencesOpenCentredInsideTheUsableAreaAndTallPagesScroll) {
+    const Scaling& scaling = GetParam();
+    X11TestWorld world({.width = 2560, .height = 1600});
+    if (std::string(scaling.screenFactors).empty()) {
+        qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    } else {
+        world.setMonitors({{"left", {0, 0, 1280, 1600}, true}, {"right", {1280, 0, 1280, 1600}, false}});
+        qputenv("QT_SCREEN_SCALE_FACTORS", scaling.screenFactors);
+    }
+    qunsetenv("QT_SCALE_FACTOR");
+    auto panel = world.startClient();
+    panel->open("title=panel type=dock decor=0 x=0 y=0 w=2560 h=30 strutpartial=0,0,30,0,0,0,0,0,0,2559,0,0");
+    const std::string display = "DISPLAY=" + world.display() + " ";
+    const std::string resources =
+        "echo 'Xft.dpi: " + std::to_string(scaling.dpi) + "' | " + display + "xrdb -merge";
+    ASSERT_EQ(std::system(resources.c_str()), 0) << resources;
+    const std::string pointer = display + "xdotool mousemove --sync " + std::to_string(scaling.pointer.x()) +
+                                " " + std::to_string(scaling.pointer.y());
+    ASSERT_EQ(std::system(pointer.c_str()), 0) << pointer;
+
+    qputenv("DISPLAY", QByteArray::fromStdString(world.display()));
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    int argc = 1;
+    char name[] = "LiveFixedWindowTests";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    platform::MainExecutor executor;
+    auto screens = std::make_shared<platform::ScreenService>(
+        std::make_shared<platform::X11ScreenSource>(world.display()));
+    KitWindows::install({&executor, screens, makeQtDesktopPointer()});
+
+    // The welcome reports its size, as the step-by-step welcome does.
+    QWidget* welcomeContent = nullptr;
+    FixedNativeWindow& welcome = WelcomeStepsWindow::show(QStringLiteral("Welcome"), {}, [&welcomeContent] {
+        auto content = std::make_unique<QWidget>();
+        welcomeContent = content.get();
+        return content;
+    });
+    KitEnvironment::values(*welcomeContent).fixedWindowSize->report(QSizeF(560, 724));
+    // The preferences page is measured in its scroll area.
+    QWidget* page = nullptr;
+    FixedNativeWindow& preferences =
+        PreferencesWindow::show(QStringLiteral("Preferences"), false, {}, [&page] {
+            auto content = std::make_unique<Page>();
+            page = content.get();
+            return content;
+        });
+
+    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->devicePixelRatio(), scaling.ratio) << "Qt scales the pointer's screen";
+
+    // Inside the usable area, and centred on it to the rounding of Qt's units and of the
+    // decorations measured in them.
+    const double ratio = scaling.ratio;
+    const auto placed = [&](FixedNativeWindow& window) {
+        const auto id = static_cast<platform::x11::WindowId>(window.winId());
+        const QRect frame = outerFrame(world, id);
+        return world.frameExtents(id).top > 0 && scaling.usable.contains(frame) &&
+               std::abs(frame.center().x() - scaling.usable.center().x()) <= 2 * ratio &&
+               std::abs(frame.center().y() - scaling.usable.center().y()) <= 2 * ratio;
+    };
+    const auto describe = [&](FixedNativeWindow& window) {
+        const QRect frame = outerFrame(world, static_cast<platform::x11::WindowId>(window.winId()));
+        return std::to_string(frame.x()) + "," + std::to_string(frame.y()) + " " +
+               std::to_string(frame.width()) + "x" + std::to_string(frame.height()) + " at ratio " +
+               std::to_string(ratio);
+    };
+    EXPECT_TRUE(runUntil([&] { return placed(welcome) && placed(preferences); }))
+        << "welcome " << describe(welcome) << ", preferences " << describe(preferences);
+
+    const QScrollArea* area = preferences.findChild<QScrollArea*>();
+    QScrollBar* bar = area->verticalScrollBar();
+    EXPECT_EQ(page->height(), 1048);
+    if (scaling.scrolls) {
+        EXPECT_GT(bar->maximum(), 0) << "the page scrolls";
+        // Scrolled to its end, the page's last row shows in the window.
+        bar->setValue(bar->maximum());
+        EXPECT_EQ(page->mapTo(area->viewport(), QPoint(0, page->height())).y(), area->viewport()->height());
+    } else {
+        EXPECT_EQ(bar->maximum(), 0);
+        EXPECT_GE(area->viewport()->height(), page->height()) << "the whole page shows";
+    }
+    KitWindows::reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scalings, LiveScaledWindowsTest, ::testing::ValuesIn(scalings),
+                         [](const ::testing::TestParamInfo<Scaling>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace corbel

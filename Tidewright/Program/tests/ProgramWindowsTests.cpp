@@ -19,11 +19,13 @@
 #include "tidewright/program/StatusNotifierHost.hpp"
 
 #include <QCoreApplication>
+#include <QRectF>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -69,7 +71,7 @@ protected:
         application = nullptr;
     }
 
-    ProgramWindowsTest() {
+    explicit ProgramWindowsTest(platform::testing::X11TestWorld::Options options = {}) : world(options) {
         launcher.start();
         atspi = std::make_unique<platform::testing::AtspiDriver>(bus.address());
         setup.setEnvironment("DBUS_SESSION_BUS_ADDRESS", bus.address());
@@ -404,6 +406,90 @@ TEST_F(ProgramWindowsTest, TerminationWithThePanelThePreferencesAndTheWelcomeOpe
     EXPECT_TRUE(world.mappedWindowsTitled(welcomeTitle).empty());
     EXPECT_FALSE(windowTitled(preferencesTitle));
 }
+
+// The program on a 2560x1600 display with a 30-pixel panel along its top, scaled as desktops scale
+// their programs: Xft.dpi in the display's resources, which Qt turns into a ratio of dpi / 96.
+class ProgramScaledWindowsTest : public ProgramWindowsTest, public ::testing::WithParamInterface<int> {
+protected:
+    ProgramScaledWindowsTest() : ProgramWindowsTest({.width = 2560, .height = 1600}) {}
+
+    // Wholly inside the usable area (device pixels, as the X server has the frame) and centred on
+    // it, to the rounding of Qt's units.
+    bool centredOnTheUsableArea(WindowId window) {
+        const QRectF frame = rectOf(this->frame(window));
+        return world.frameExtents(window).top > 0 && usable.contains(frame) &&
+               std::abs(frame.center().x() - usable.center().x()) <= 2 * ratio &&
+               std::abs(frame.center().y() - usable.center().y()) <= 2 * ratio;
+    }
+
+    std::string describe(const std::string& title) {
+        const std::optional<WindowId> window = windowTitled(title);
+        if (!window) {
+            return title + " not shown";
+        }
+        const QRectF frame = rectOf(this->frame(*window));
+        return title + " at " + std::to_string(frame.x()) + "," + std::to_string(frame.y()) + " " +
+               std::to_string(frame.width()) + "x" + std::to_string(frame.height());
+    }
+
+    static QRectF rectOf(const DesktopFrame& frame) {
+        return {frame.minX(), frame.minY(), frame.size().width().value(), frame.size().height().value()};
+    }
+
+    const QRectF usable{0, 30, 2560, 1570};
+    const double ratio = GetParam() / 96.0;
+};
+
+TEST_P(ProgramScaledWindowsTest, TheWelcomeAndThePreferencesFromThePanelOpenCentredOnTheUsableArea) {
+    launchClient(
+        "title=panel type=dock decor=0 x=0 y=0 w=2560 h=30 strutpartial=0,0,30,0,0,0,0,0,0,2559,0,0");
+    const std::string resources =
+        "echo 'Xft.dpi: " + std::to_string(GetParam()) + "' | DISPLAY=" + world.display() + " xrdb -merge";
+    ASSERT_EQ(std::system(resources.c_str()), 0) << resources;
+    testing::StatusNotifierHost tray(bus.address());
+    program = setup.start();
+    ASSERT_TRUE(tray.waitForItem()) << program->remainingLog();
+    ASSERT_TRUE(program->waitForHeldHotkeys(6)) << program->remainingLog();
+
+    ASSERT_TRUE(waitForWindow(welcomeTitle, true)) << "the first start opens the welcome";
+    EXPECT_TRUE(world.waitUntil([&] { return centredOnTheUsableArea(*windowTitled(welcomeTitle)); },
+                                std::chrono::seconds(10)))
+        << describe(welcomeTitle);
+
+    // The panel opens centred on the pointer and just below it, as Qt places it in its own units.
+    xdotool("mousemove 1800 500");
+    tray.activate(1800, 500);
+    const int panelWidth = static_cast<int>(std::lround(368 * ratio));
+    std::optional<WindowId> panel;
+    ASSERT_TRUE(world.waitUntil([&] {
+        for (const WindowId window : world.viewableWindowsOf(program->pid())) {
+            if (world.clientGeometry(window).width == panelWidth && world.parentOf(window) &&
+                !world.parentOf(*world.parentOf(window))) {
+                panel = window;
+            }
+        }
+        return panel.has_value();
+    })) << "the panel is open";
+    const platform::x11::PixelRect at = world.clientGeometry(*panel);
+    EXPECT_LE(std::abs(at.x - (1800 - panelWidth / 2.0)), ratio) << at.x;
+    EXPECT_LE(std::abs(at.y - (500 + 5 * ratio)), ratio) << at.y;
+
+    // The panel is titled as the welcome; the welcome has no such button.
+    const std::optional<AtspiElement> button =
+        element(welcomeTitle, QStringLiteral("push button"), QStringLiteral("Preferences"));
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(atspi->doAction(*button, QStringLiteral("Press")))
+        << atspi->actionNames(*button).join(QStringLiteral(", ")).toStdString();
+    ASSERT_TRUE(waitForWindow(preferencesTitle, true)) << "the panel's button opens the preferences";
+    EXPECT_TRUE(world.waitUntil([&] { return centredOnTheUsableArea(*windowTitled(preferencesTitle)); },
+                                std::chrono::seconds(10)))
+        << describe(preferencesTitle);
+}
+
+INSTANTIATE_TEST_SUITE_P(XftDpi, ProgramScaledWindowsTest, ::testing::Values(96, 144, 192),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Dpi" + std::to_string(info.param);
+                         });
 
 } // namespace
 } // namespace tidewright

@@ -62,6 +62,9 @@ private:
     FixedWindow(Flags flags, FixedWindowServices services);
     void frameMarginsDidChange();
     void centreOnMouseScreen();
+    // Moves the outer frame's corner there, and remembers where that puts the client.
+    void place(QPointF origin);
+    void rememberPlace(QPointF origin);
     // With onlyWhenResized, a size that leaves the window as large as it is changes nothing.
     void fit(QSizeF size, bool onlyWhenResized);
     QRectF currentFrame() const;
@@ -80,12 +83,14 @@ private:
     // The visible frame the window was last centred on, while nothing has moved it since; the
     // centring is redone there once the window manager's decorations are known.
     std::optional<QRectF> centredOn_;
+    // Where this window last put the client's corner, in the kit's coordinates.
+    std::optional<QPointF> placedClient_;
     FixedWindowServices services_;
 };
 
 // Centres a window on the screen under the mouse (else the primary screen); with no screen at all,
-// on the screen Qt puts it on. The frame is not clamped. Returns the visible frame it centred on,
-// when one came from the screens.
+// on the screen Qt puts it on. The frame is not clamped. Returns the visible frame it centred on, in
+// the kit's coordinates (screensInQtUnits), when one came from the screens.
 std::optional<QRectF> centerOnMouseScreen(QWidget& window, const platform::ScreenReading& screens,
                                           const DesktopPointer& pointer);
 // The same for a window whose outer size the caller knows better than Qt does.
@@ -97,8 +102,8 @@ std::optional<QRectF> centerOnMouseScreen(QWidget& window, const platform::Scree
 // or the window closes. Does nothing outside a fixed window that scrolls its content.
 void revealInFixedWindow(QWidget& widget);
 
-// The window's outer frame in desktop coordinates, and the move that puts its outer top-left corner
-// at a desktop point.
+// The window's outer frame in the kit's coordinates (Qt's global ones less the desktop origin), and
+// the move that puts its outer top-left corner at a point in them.
 QRectF desktopFrameOf(const QWidget& window, const DesktopPointer& pointer);
 void moveFrameTo(QWidget& window, QPointF desktopOrigin, const DesktopPointer& pointer);
 

@@ -1,8 +1,10 @@
 #pragma once
-// The arithmetic of fixed-size windows: how a content size becomes a window frame on a screen, and
-// which screen a point or a window belongs to. Everything is in desktop coordinates (origin at the
-// primary screen's top-left corner, y growing downward), so "keeping the top edge" keeps minY.
+// The arithmetic of fixed-size windows: how the screens meet Qt's units, how a content size becomes
+// a window frame on a screen, and which screen a point or a window belongs to. Apart from the
+// mapping, everything is in the kit's coordinates (Qt's global coordinates less the desktop origin,
+// y growing downward), so "keeping the top edge" keeps minY.
 
+#include "corbel/ui/DesktopPointer.hpp"
 #include "tidewright/core/Geometry.hpp"
 
 #include <QPointF>
@@ -18,6 +20,17 @@ namespace corbel {
 inline constexpr double fixedWindowScreenMargin = 64;
 
 QRectF rectOf(const tidewright::DesktopFrame& frame);
+
+// The screens, read in the desktop's device pixels, in the kit's coordinates, where a content size
+// and a window position mean what Qt takes them for. Qt keeps each screen's top-left corner where
+// the device pixels have it and divides the screen's extent by its ratio, so a point p of a screen
+// whose corner is c lands on c + (p - c) / ratio. A screen is Qt's when their corners meet (less
+// the desktop origin) and Qt's size times the ratio is its size, to Qt's rounding; a screen that
+// Qt does not know (yet) keeps its device pixels. A usable area is rounded inward to whole units,
+// so that a window placed inside it stays inside it in device pixels too.
+std::vector<tidewright::ScreenGeometry>
+screensInQtUnits(const std::vector<tidewright::ScreenGeometry>& screens,
+                 const std::vector<QtScreenScale>& qtScreens, QPoint desktopOrigin);
 
 // The content height a window adopts for a reported height: rounded up to a multiple of 4, at most
 // the visible height less the margin, and never under 1.
