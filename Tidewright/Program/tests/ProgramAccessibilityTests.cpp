@@ -324,7 +324,25 @@ protected:
 
     // Without a tray a second start shows the first one's panel at the pointer.
     std::optional<AtspiElement> openPanel() {
-        key("Escape"); // nothing of ours is left open under it
+        // Nothing of ours is left open under it. Escape closes a window of ours only once it is the
+        // active one: a window just opened (the welcome) may not be yet on a loaded machine.
+        constexpr std::uint32_t stateActive = 1; // AtspiStateType
+        poll(
+            [&] {
+                bool open = false;
+                if (const std::optional<AtspiElement> root = atspi->application(program->pid())) {
+                    for (const AtspiElement& top : atspi->children(*root)) {
+                        if (atspi->showing(top)) {
+                            open = true;
+                            if (atspi->hasState(top, stateActive)) {
+                                key("Escape");
+                            }
+                        }
+                    }
+                }
+                return !open;
+            },
+            std::chrono::seconds(5));
         const auto second = setup->start();
         EXPECT_TRUE(second->process().waitForExit(std::chrono::seconds(10)));
         return window(QStringLiteral("Tidewright"));
