@@ -225,7 +225,7 @@ CompositionRoot::liveServices(const ProgramEnvironment& env, platform::Executor&
     p.desktopSettings = std::make_unique<platform::DesktopSettings>(
         env.currentDesktop, [index] { return index->snapshot(); }, env.searchPath);
     // Without a settings application, the window manager that runs is named where the keys are
-    // freed; it answers on the trust check's connection, as the permission does.
+    // freed, as the permission read found it: nothing is asked of the server on the main thread.
     services.settings = std::make_shared<SystemSettingsOpener>(SystemSettingsOpener::live(
         *p.desktopSettings, [accessibility] { return accessibility->windowManagerName(); }));
 

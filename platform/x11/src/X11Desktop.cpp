@@ -42,42 +42,35 @@ X11Desktop::PendingProperty X11Desktop::requestSupportingCheck() {
                            maxListLength);
 }
 
-bool X11Desktop::windowManagerRuns(PendingProperty supportingCheck, Deadline deadline) {
+std::optional<xcb_window_t> X11Desktop::liveCheckWindow(PendingProperty supportingCheck, Deadline deadline) {
     auto onRoot = valuesOf(supportingCheck.get(deadline), XCB_ATOM_WINDOW);
     if (onRoot.empty() || onRoot[0] == XCB_NONE)
-        return false;
+        return std::nullopt;
     try {
         auto onCheck = cardinals(onRoot[0], atoms().netSupportingWmCheck, XCB_ATOM_WINDOW, deadline);
-        return !onCheck.empty() && onCheck[0] == onRoot[0];
+        if (onCheck.empty() || onCheck[0] != onRoot[0])
+            return std::nullopt;
+        return onRoot[0];
     } catch (const XcbFailure& failure) {
         // A stale check window left behind by a window manager that has gone.
         if (failure.isBadWindow())
-            return false;
+            return std::nullopt;
         throw;
     }
 }
 
-std::optional<std::string> X11Desktop::windowManagerName(Deadline deadline) {
+std::optional<std::string> X11Desktop::windowManagerName(xcb_window_t checkWindow, Deadline deadline) {
     // Far more than any window manager's name; a longer one is cut.
     constexpr std::uint32_t nameLength = 64;
-    auto onRoot = valuesOf(requestSupportingCheck().get(deadline), XCB_ATOM_WINDOW);
-    if (onRoot.empty() || onRoot[0] == XCB_NONE)
-        return std::nullopt;
     try {
-        // The check and the name of the same window, one round trip.
-        auto check = requestProperty(connection_, onRoot[0], atoms().netSupportingWmCheck, XCB_ATOM_WINDOW,
-                                     maxListLength);
-        auto name =
-            requestProperty(connection_, onRoot[0], atoms().netWmName, atoms().utf8String, nameLength);
-        auto onCheck = valuesOf(check.get(deadline), XCB_ATOM_WINDOW);
-        if (onCheck.empty() || onCheck[0] != onRoot[0])
-            return std::nullopt;
-        std::optional<std::string> text = textOf(name.get(deadline));
+        auto nameRead =
+            requestProperty(connection_, checkWindow, atoms().netWmName, atoms().utf8String, nameLength);
+        std::optional<std::string> text = textOf(nameRead.get(deadline));
         if (!text || text->empty())
             return std::nullopt;
         return text;
     } catch (const XcbFailure& failure) {
-        // A stale check window left behind by a window manager that has gone.
+        // The window manager went since its check window was read.
         if (failure.isBadWindow())
             return std::nullopt;
         throw;

@@ -371,6 +371,7 @@ AXError X11AccessibilityBackend::withSession(Session& session, float timeout, Bo
 
 bool X11AccessibilityBackend::isProcessTrusted() {
     bool trusted = false;
+    std::optional<std::string> name;
     // The process-wide timeout is the time left to the operation that set it last, a few
     // milliseconds near its deadline; the trust check is no part of that operation.
     withSession(*trust_, defaultTimeout, [&](X11Desktop& desktop, Deadline deadline) {
@@ -378,7 +379,8 @@ bool X11AccessibilityBackend::isProcessTrusted() {
         // manager runs.
         auto check = desktop.requestSupportingCheck();
         auto supportedRead = desktop.requestSupported();
-        if (!desktop.windowManagerRuns(std::move(check), deadline))
+        const std::optional<xcb_window_t> checkWindow = desktop.liveCheckWindow(std::move(check), deadline);
+        if (!checkWindow)
             return AXError::success;
         const x11::Atoms& a = desktop.atoms();
         std::vector<xcb_atom_t> supported = desktop.atomsFrom(std::move(supportedRead), deadline);
@@ -388,18 +390,17 @@ bool X11AccessibilityBackend::isProcessTrusted() {
                                   a.netWmState, a.netWmStateMaximizedVert, a.netWmStateMaximizedHorz}) {
             trusted = trusted && contains(supported, needed);
         }
+        name = desktop.windowManagerName(*checkWindow, deadline);
         return AXError::success;
     });
+    const std::lock_guard lock(windowManagerNameMutex_);
+    windowManagerName_ = std::move(name);
     return trusted;
 }
 
-std::optional<std::string> X11AccessibilityBackend::windowManagerName() {
-    std::optional<std::string> name;
-    withSession(*trust_, defaultTimeout, [&](X11Desktop& desktop, Deadline deadline) {
-        name = desktop.windowManagerName(deadline);
-        return AXError::success;
-    });
-    return name;
+std::optional<std::string> X11AccessibilityBackend::windowManagerName() const {
+    const std::lock_guard lock(windowManagerNameMutex_);
+    return windowManagerName_;
 }
 
 AXUIElement X11AccessibilityBackend::createApplication(std::int32_t pid) {

@@ -519,18 +519,24 @@ TEST(X11BackendTrust, TrustedOnlyWhileAnEwmhWindowManagerRuns) {
     EXPECT_FALSE(X11AccessibilityBackend(":65000").isProcessTrusted());
 }
 
-// The window manager is named as it names itself on its check window, and only while it runs.
+// The window manager is named as it names itself on its check window, as the trust check reads it,
+// and only while it runs.
 TEST(X11BackendTrust, TheWindowManagerIsNamedAsItNamesItself) {
     for (WindowManager manager : testedWindowManagers({WindowManager::openbox, WindowManager::xfwm4})) {
         SCOPED_TRACE(nameOf(manager));
         const std::string expected = manager == WindowManager::openbox ? "Openbox" : "Xfwm4";
         X11TestWorld world({.manager = manager});
         X11AccessibilityBackend backend(world.display());
-        EXPECT_EQ(backend.windowManagerName(), expected);
+        // The name is the one the last trust check read.
+        const auto name = [&] {
+            backend.isProcessTrusted();
+            return backend.windowManagerName();
+        };
+        EXPECT_EQ(name(), expected);
         world.stopWindowManager();
-        EXPECT_EQ(backend.windowManagerName(), std::nullopt);
+        EXPECT_EQ(name(), std::nullopt);
         world.startWindowManager();
-        EXPECT_EQ(backend.windowManagerName(), expected);
+        EXPECT_EQ(name(), expected);
 
         // The root naming a window that does not name itself back is no window manager's claim.
         x11::XcbConnection& connection = world.connection();
@@ -546,15 +552,17 @@ TEST(X11BackendTrust, TheWindowManagerIsNamedAsItNamesItself) {
         ASSERT_EQ(real.size(), 1u);
         auto client = world.startClient();
         setCheck(client->open("title=impostor"));
-        EXPECT_EQ(backend.windowManagerName(), std::nullopt);
+        EXPECT_EQ(name(), std::nullopt);
         setCheck(real[0]);
-        EXPECT_EQ(backend.windowManagerName(), expected);
+        EXPECT_EQ(name(), expected);
 
         world.killWindowManager(); // its check window goes, the root still names it
-        EXPECT_EQ(backend.windowManagerName(), std::nullopt);
+        EXPECT_EQ(name(), std::nullopt);
     }
     X11TestWorld bare({.windowManager = false});
-    EXPECT_EQ(X11AccessibilityBackend(bare.display()).windowManagerName(), std::nullopt);
+    X11AccessibilityBackend bareBackend(bare.display());
+    bareBackend.isProcessTrusted();
+    EXPECT_EQ(bareBackend.windowManagerName(), std::nullopt);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform::x11 {
@@ -38,9 +39,9 @@ public:
         return windowManagerRuns(requestSupportingCheck(), deadline);
     }
     std::vector<xcb_atom_t> supported(Deadline deadline) { return atomsFrom(requestSupported(), deadline); }
-    // The name the window manager that runs gives itself: _NET_WM_NAME (UTF8_STRING) on its check
-    // window. None when none runs (as windowManagerRuns judges) or it names itself nothing.
-    std::optional<std::string> windowManagerName(Deadline deadline);
+    // The name a window manager gives itself: _NET_WM_NAME (UTF8_STRING) on its check window (as
+    // liveCheckWindow finds it). None when it names itself nothing or the window is gone.
+    std::optional<std::string> windowManagerName(xcb_window_t checkWindow, Deadline deadline);
 
     std::vector<xcb_window_t> clientList(Deadline deadline);
     // The client list asked for now and judged later, so that the check rides along with the
@@ -87,8 +88,12 @@ public:
     // needed is dropped unread, and so is its error.
     using PendingProperty = PendingReply<xcb_get_property_reply_t>;
     PendingProperty requestSupportingCheck();
-    // Reads the check window the root names, a second round trip.
-    bool windowManagerRuns(PendingProperty supportingCheck, Deadline deadline);
+    // Reads the check window the root names, a second round trip: that window when it names itself
+    // back, else none.
+    std::optional<xcb_window_t> liveCheckWindow(PendingProperty supportingCheck, Deadline deadline);
+    bool windowManagerRuns(PendingProperty supportingCheck, Deadline deadline) {
+        return liveCheckWindow(std::move(supportingCheck), deadline).has_value();
+    }
     PendingProperty requestSupported();
     PendingProperty requestStates(xcb_window_t window);
     PendingProperty requestTypes(xcb_window_t window);

@@ -41,10 +41,10 @@ public:
     // states, the frame extents and their request, and _NET_MOVERESIZE_WINDOW.
     // It waits at most the platform's default timeout, whatever timeout the calls were given.
     bool isProcessTrusted() override;
-    // The name the window manager that the trust stands for gives itself (_NET_WM_NAME on its check
-    // window, UTF-8); none when none runs, it gives none, or the server does not answer in time.
-    // Waits as the trust check does, on the trust check's connection.
-    std::optional<std::string> windowManagerName();
+    // The name the window manager gives itself (_NET_WM_NAME on its check window, UTF-8), as the
+    // last trust check read it; none when no window manager ran then, it gave none, or the server
+    // did not answer in time. Reads nothing, so it never waits for the server.
+    std::optional<std::string> windowManagerName() const;
     AXUIElement createApplication(std::int32_t pid) override;
     AXUIElement createSystemWide() override;
     AXError setMessagingTimeout(const AXUIElement& element, float seconds) override;
@@ -72,6 +72,8 @@ private:
     std::atomic<float> systemTimeout_;
     std::unique_ptr<Session> operations_;
     std::unique_ptr<Session> trust_;
+    mutable std::mutex windowManagerNameMutex_;
+    std::optional<std::string> windowManagerName_;
 };
 
 } // namespace platform
