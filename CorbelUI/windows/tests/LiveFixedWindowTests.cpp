@@ -56,6 +56,32 @@ bool runUntil(const std::function<bool()>& done,
     return done();
 }
 
+// Qt on the test world's display, and the kit's windows placed over its screens and Qt's pointer.
+class KitOnDisplay {
+public:
+    explicit KitOnDisplay(const std::string& display)
+        : application(argcOn(display), argv), screens(std::make_shared<platform::ScreenService>(
+                                                  std::make_shared<platform::X11ScreenSource>(display))) {
+        KitWindows::install({&executor, screens, makeQtDesktopPointer()});
+    }
+
+private:
+    // Qt reads its display and platform as the application is made.
+    static int& argcOn(const std::string& display) {
+        qputenv("DISPLAY", QByteArray::fromStdString(display));
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        return argc;
+    }
+    static inline int argc = 1;
+    static inline char name[] = "LiveFixedWindowTests";
+    static inline char* argv[] = {name, nullptr};
+
+public:
+    QApplication application;
+    platform::MainExecutor executor;
+    std::shared_ptr<platform::ScreenService> screens;
+};
+
 // A property as xprop prints it: of the window, or of the root without one.
 std::string property(const std::string& display, std::optional<WId> window, const std::string& name) {
     platform::testing::ChildProcess::Options options;
@@ -88,19 +114,9 @@ TEST(LiveFixedWindow, OpensActiveAtThePlannedFrameCannotBeResizedOrMinimizedAndC
     X11TestWorld world;
     // The primary screen on the left; the mouse will be on the right one.
     world.setMonitors({{"left", {0, 0, 1280, 1080}, true}, {"right", {1280, 0, 640, 1080}, false}});
-    qputenv("DISPLAY", QByteArray::fromStdString(world.display()));
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    int argc = 1;
-    char name[] = "LiveFixedWindowTests";
-    char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
-    platform::MainExecutor executor;
-    auto screens = std::make_shared<platform::ScreenService>(
-        std::make_shared<platform::X11ScreenSource>(world.display()));
-    std::shared_ptr<DesktopPointer> pointer = makeQtDesktopPointer();
+    const KitOnDisplay kit(world.display());
     QCursor::setPos(1600, 500);
     ASSERT_TRUE(runUntil([&] { return QCursor::pos() == QPoint(1600, 500); }));
-    KitWindows::install({&executor, screens, pointer});
 
     QWidget* hosted = nullptr;
     int closes = 0;
@@ -118,7 +134,7 @@ TEST(LiveFixedWindow, OpensActiveAtThePlannedFrameCannotBeResizedOrMinimizedAndC
     auto planned = [&] {
         const platform::x11::Extents e = world.frameExtents(static_cast<platform::x11::WindowId>(id));
         const QSizeF size(560 + e.left + e.right, 404 + e.top + e.bottom);
-        const QRectF visible = rectOf(screens->screens().at(1).usableArea());
+        const QRectF visible = rectOf(kit.screens->screens().at(1).usableArea());
         return QRect(centredOrigin(size, visible).toPoint(), size.toSize());
     };
     const bool placed = runUntil([&] {
@@ -220,16 +236,7 @@ TEST_P(LiveScaledWindowsTest, TheWelcomeAndThePreferencesOpenCentredInsideTheUsa
                                 " " + std::to_string(scaling.pointer.y());
     ASSERT_EQ(std::system(pointer.c_str()), 0) << pointer;
 
-    qputenv("DISPLAY", QByteArray::fromStdString(world.display()));
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    int argc = 1;
-    char name[] = "LiveFixedWindowTests";
-    char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
-    platform::MainExecutor executor;
-    auto screens = std::make_shared<platform::ScreenService>(
-        std::make_shared<platform::X11ScreenSource>(world.display()));
-    KitWindows::install({&executor, screens, makeQtDesktopPointer()});
+    const KitOnDisplay kit(world.display());
 
     // The welcome reports its size, as the step-by-step welcome does.
     QWidget* welcomeContent = nullptr;
