@@ -3,6 +3,8 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
+#include <QWindow>
 
 namespace corbel {
 
@@ -25,6 +27,14 @@ public:
             scales.push_back({screen->geometry(), screen->devicePixelRatio()});
         }
         return scales;
+    }
+
+    void keepOnScreenAt(QWidget& window, QPointF point) const override {
+        QWindow* handle = window.windowHandle();
+        QScreen* screen = QGuiApplication::screenAt((point + QPointF(desktopOrigin())).toPoint());
+        if (handle != nullptr && screen != nullptr && handle->screen() != screen) {
+            handle->setScreen(screen);
+        }
     }
 };
 

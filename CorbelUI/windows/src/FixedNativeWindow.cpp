@@ -65,10 +65,17 @@ bool FixedNativeWindow::event(QEvent* event) {
         QMetaObject::invokeMethod(
             this, [this] { checkFrameMargins(); }, Qt::QueuedConnection);
         break;
+    case QEvent::Hide:
+        // Hidden by the program, not unmapped by the window manager (another desktop, say).
+        if (!event->spontaneous()) {
+            shownOnScreen_ = false;
+        }
+        break;
     case QEvent::WinIdChange:
     case QEvent::PlatformSurface:
         if (!screenWatched_ && windowHandle() != nullptr) {
             screenWatched_ = true;
+            windowHandle()->installEventFilter(this);
             QObject::connect(windowHandle(), &QWindow::screenChanged, this, [this] {
                 if (onScreenChange) {
                     onScreenChange();
@@ -80,6 +87,13 @@ bool FixedNativeWindow::event(QEvent* event) {
         break;
     }
     return handled;
+}
+
+bool FixedNativeWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        shownOnScreen_ = true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FixedNativeWindow::checkFrameMargins() {

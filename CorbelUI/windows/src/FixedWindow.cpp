@@ -39,10 +39,18 @@ std::vector<tidewright::ScreenGeometry> readScreens(const platform::ScreenReadin
 } // namespace
 
 QRectF desktopFrameOf(const QWidget& window, const DesktopPointer& pointer) {
-    return QRectF(outerFrameOf(window).translated(-pointer.desktopOrigin()));
+    // The platform window's geometry, which Qt works out from the device pixels when asked, through
+    // the screen it gives the window then. The widget's copy was worked out as each move was
+    // reported, through the screen of that moment: while a window manager maps a window on a
+    // monitor whose corner lies elsewhere, that is the wrong one, and the copy stays wrong.
+    const QWindow* handle = window.windowHandle();
+    const QRect client = handle != nullptr ? handle->geometry() : window.geometry();
+    return QRectF(client.marginsAdded(windowFrameMargins(window)).translated(-pointer.desktopOrigin()));
 }
 
 void moveFrameTo(QWidget& window, QPointF desktopOrigin, const DesktopPointer& pointer) {
+    const QRect outer = outerFrameOf(window);
+    pointer.keepOnScreenAt(window, desktopOrigin + QPointF(outer.width(), outer.height()) / 2);
     // A top-level widget's move() places its outer frame, decorations included as Qt knows them;
     // the offset corrects for decorations Qt measured but could not be.
     const QPoint qtOffset = window.frameGeometry().topLeft() - outerFrameOf(window).topLeft();
@@ -162,7 +170,9 @@ FixedNativeWindow& FixedWindow::show(const QString& title, double width, std::fu
 
 void FixedWindow::centreOnMouseScreen() {
     const QSizeF size = currentFrame().size();
+    const bool placing = std::exchange(placing_, true);
     centredOn_ = centerOnMouseScreen(*window_, *services_.screens, *services_.pointer, size);
+    placing_ = placing;
     placedClient_.reset();
     if (centredOn_) {
         rememberPlace(centredOrigin(size, *centredOn_));
@@ -170,7 +180,9 @@ void FixedWindow::centreOnMouseScreen() {
 }
 
 void FixedWindow::place(QPointF origin) {
+    const bool placing = std::exchange(placing_, true);
     moveFrameTo(*window_, origin, *services_.pointer);
+    placing_ = placing;
     rememberPlace(origin);
 }
 
@@ -208,14 +220,18 @@ void FixedWindow::applySize(QSizeF size) {
 
 QRectF FixedWindow::currentFrame() const {
     // The size is the one this window pinned (the window manager cannot change it); Qt's own idea of
-    // the size lags while events about earlier sizes are still arriving. Until the window manager
-    // has mapped the window, the position is where this window put it: Qt reports the passing
-    // positions of its reparenting (at the root's corner, on whichever screen is there).
+    // the size lags while events about earlier sizes are still arriving.
     const QMargins margins = window_->frameMargins();
-    const bool mapped = window_->windowHandle() != nullptr && window_->windowHandle()->isExposed();
-    const QPointF origin = placedClient_ && !mapped ? *placedClient_ - QPointF(margins.left(), margins.top())
-                                                    : desktopFrameOf(*window_, *services_.pointer).topLeft();
-    return {origin, QSizeF(clientSize_.grownBy(margins))};
+    const QSizeF size(clientSize_.grownBy(margins));
+    // Until the window manager has first shown the window, the position is where this window put
+    // it: Qt reports the passing positions of its reparenting (at the root's corner, on whichever
+    // screen is there).
+    if (placedClient_ && !window_->shownOnScreen()) {
+        return {*placedClient_ - QPointF(margins.left(), margins.top()), size};
+    }
+    // Then where the window is now, wherever the user moved it, also while another desktop hides
+    // it.
+    return {desktopFrameOf(*window_, *services_.pointer).topLeft(), size};
 }
 
 void FixedWindow::setClientSize(QSize size) {
@@ -252,9 +268,11 @@ void FixedWindow::fit(QSizeF size, bool onlyWhenResized) {
     if (client != clientSize_ || QPointF(origin) != current.topLeft()) {
         // Resizing may be when the window learns its decorations; that news waits until this frame
         // is set, or the frame computed without them would overwrite the one computed with them.
+        // On the screen it is going to first, so that Qt turns the new size into device pixels
+        // there.
         applying_ = true;
-        setClientSize(client);
         place(origin);
+        setClientSize(client);
         applying_ = false;
         // A window that grew or shrank about its centre (a scroll bar that came) is as centred as
         // it was, and is centred again once its decorations are known.
@@ -275,8 +293,9 @@ void FixedWindow::fit(QSizeF size, bool onlyWhenResized) {
 
 void FixedWindow::screenDidChange() {
     // Only the cap follows the screen: while a window manager maps a window, Qt reports passing
-    // positions on other screens, and moving the window there would make them real.
-    if (window_ && contentSize_) {
+    // positions on other screens, and moving the window there would make them real. A screen this
+    // window chose while placing itself is fitted by the placing.
+    if (window_ && contentSize_ && !applying_ && !placing_) {
         fit(*contentSize_, true);
     }
 }

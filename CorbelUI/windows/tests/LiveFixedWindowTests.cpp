@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,7 @@
 namespace corbel {
 namespace {
 
+using platform::testing::Monitor;
 using platform::testing::X11TestWorld;
 
 // Runs the Qt event loop until the predicate holds, checking it every few milliseconds; false at the
@@ -55,6 +57,13 @@ bool runUntil(const std::function<bool()>& done,
     }
     return done();
 }
+
+// A preferences page of a given ideal size, measured in its scroll area as the real one is.
+class Page final : public QWidget {
+public:
+    QSize sizeHint() const override { return hint; }
+    QSize hint{560, 1048};
+};
 
 // Qt on the test world's display, and the kit's windows placed over its screens and Qt's pointer.
 class KitOnDisplay {
@@ -177,13 +186,60 @@ TEST(LiveFixedWindow, OpensActiveAtThePlannedFrameCannotBeResizedOrMinimizedAndC
     KitWindows::reset();
 }
 
-// How the user scales the program's windows, on a 2560x1600 display with a 30-pixel panel along
-// its top: Xft.dpi in the display's resources (as desktops set it, and Qt reads it), or Qt's
-// factor per monitor on two monitors side by side.
+// A window the user moved keeps that place when its content changes while another desktop shows,
+// where nothing of it is on screen: the re-fit starts from where the window is.
+TEST(LiveFixedWindow, AMovedWindowStaysWhereTheUserPutItThroughARefitOnAnotherDesktop) {
+    X11TestWorld world;
+    const std::string display = "DISPLAY=" + world.display() + " ";
+    const std::string desktops = display + "xdotool set_num_desktops 2";
+    ASSERT_EQ(std::system(desktops.c_str()), 0) << desktops;
+    KitOnDisplay kit(world.display());
+    Page* page = nullptr;
+    FixedNativeWindow& preferences =
+        PreferencesWindow::show(QStringLiteral("Preferences"), false, {}, [&page] {
+            auto content = std::make_unique<Page>();
+            content->hint = QSize(560, 600);
+            page = content.get();
+            return content;
+        });
+    const auto id = static_cast<platform::x11::WindowId>(preferences.winId());
+    ASSERT_TRUE(
+        runUntil([&] { return world.frameExtents(id).top > 0 && preferences.windowHandle()->isExposed(); }));
+    const QRect first = outerFrame(world, id);
+
+    // The user moves it aside, then goes to the other desktop.
+    world.requestFrame(id, {300, 20, first.width(), first.height()});
+    ASSERT_TRUE(runUntil([&] { return outerFrame(world, id).topLeft() == QPoint(300, 20); }))
+        << outerFrame(world, id).x() << "," << outerFrame(world, id).y() << ", first at " << first.x() << ","
+        << first.y();
+    const std::string away = display + "xdotool set_desktop 1";
+    ASSERT_EQ(std::system(away.c_str()), 0) << away;
+    ASSERT_TRUE(runUntil([&] { return !preferences.windowHandle()->isExposed(); }));
+
+    // There, the content shrinks, as when the program is turned off from the panel.
+    page->hint = QSize(560, 400);
+    page->updateGeometry();
+    ASSERT_TRUE(runUntil([&] { return world.clientGeometry(id).height < 500; }));
+    const std::string back = display + "xdotool set_desktop 0";
+    ASSERT_EQ(std::system(back.c_str()), 0) << back;
+    EXPECT_TRUE(runUntil([&] {
+        const QRect frame = outerFrame(world, id);
+        return frame.topLeft() == QPoint(300, 20) && frame.height() < first.height();
+    })) << outerFrame(world, id).x()
+        << "," << outerFrame(world, id).y() << ", first at " << first.x() << "," << first.y();
+    KitWindows::reset();
+}
+
+// How the user scales the program's windows, on a display with a 30-pixel panel along its top:
+// Xft.dpi in the display's resources (as desktops set it, and Qt reads it), or Qt's factor per
+// monitor, on one monitor or on two side by side.
 struct Scaling {
     const char* name;
     int dpi;
     const char* screenFactors;
+    // The display's size and its monitors; none is one monitor over the whole display.
+    QSize display;
+    std::vector<Monitor> monitors;
     // The monitor under the pointer: its usable area in device pixels, where the pointer is, and
     // the ratio Qt gives it.
     QRect usable;
@@ -197,19 +253,31 @@ void PrintTo(const Scaling& scaling, std::ostream* out) {
     *out << scaling.name;
 }
 
+const std::vector<Monitor> twoAlike = {{"left", {0, 0, 1280, 1600}, true},
+                                       {"right", {1280, 0, 1280, 1600}, false}};
+// A large primary monitor on the left and a smaller one beside it, whose top edges meet.
+const std::vector<Monitor> twoSizes = {{"left", {0, 0, 2560, 1600}, true},
+                                       {"right", {2560, 0, 1280, 1024}, false}};
+
 // The pointer is moved off the centre, where Xvfb starts it: xdotool's --sync waits for a move.
 const Scaling scalings[] = {
-    {"Dpi96", 96, "", {0, 30, 2560, 1570}, {1000, 700}, 1, false},
-    {"Dpi144", 144, "", {0, 30, 2560, 1570}, {1000, 700}, 1.5, true},
-    {"Dpi192", 192, "", {0, 30, 2560, 1570}, {1000, 700}, 2, true},
+    {"Dpi96", 96, "", {2560, 1600}, {}, {0, 30, 2560, 1570}, {1000, 700}, 1, false},
+    {"Dpi144", 144, "", {2560, 1600}, {}, {0, 30, 2560, 1570}, {1000, 700}, 1.5, true},
+    {"Dpi192", 192, "", {2560, 1600}, {}, {0, 30, 2560, 1570}, {1000, 700}, 2, true},
     // The primary monitor on the left at 2, the pointer on the right one at 1.5.
-    {"TwoMonitorsAt2And1_5", 96, "left=2;right=1.5", {1280, 30, 1280, 1570}, {1900, 800}, 1.5, true},
-};
-
-// A preferences page of a given ideal size, measured in its scroll area as the real one is.
-class Page final : public QWidget {
-public:
-    QSize sizeHint() const override { return {560, 1048}; }
+    {"TwoMonitorsAt2And1_5",
+     96,
+     "left=2;right=1.5",
+     {2560, 1600},
+     twoAlike,
+     {1280, 30, 1280, 1570},
+     {1900, 800},
+     1.5,
+     true},
+    // The pointer on the smaller monitor, both at the ratio Xft.dpi gives: Qt keeps the smaller
+    // monitor's corner at its device pixels, far right of where the larger one ends in its units.
+    {"TwoSizesAt1_5", 144, "", {3840, 1600}, twoSizes, {2560, 30, 1280, 994}, {3200, 500}, 1.5, true},
+    {"TwoSizesAt2", 192, "", {3840, 1600}, twoSizes, {2560, 30, 1280, 994}, {3200, 500}, 2, true},
 };
 
 class LiveScaledWindowsTest : public ::testing::TestWithParam<Scaling> {};
@@ -218,16 +286,21 @@ class LiveScaledWindowsTest : public ::testing::TestWithParam<Scaling> {};
 // the application starts.
 TEST_P(LiveScaledWindowsTest, TheWelcomeAndThePreferencesOpenCentredInsideTheUsableAreaAndTallPagesScroll) {
     const Scaling& scaling = GetParam();
-    X11TestWorld world({.width = 2560, .height = 1600});
+    X11TestWorld world({.width = scaling.display.width(), .height = scaling.display.height()});
+    if (!scaling.monitors.empty()) {
+        world.setMonitors(scaling.monitors);
+    }
     if (std::string(scaling.screenFactors).empty()) {
         qunsetenv("QT_SCREEN_SCALE_FACTORS");
     } else {
-        world.setMonitors({{"left", {0, 0, 1280, 1600}, true}, {"right", {1280, 0, 1280, 1600}, false}});
         qputenv("QT_SCREEN_SCALE_FACTORS", scaling.screenFactors);
     }
     qunsetenv("QT_SCALE_FACTOR");
     auto panel = world.startClient();
-    panel->open("title=panel type=dock decor=0 x=0 y=0 w=2560 h=30 strutpartial=0,0,30,0,0,0,0,0,0,2559,0,0");
+    const std::string width = std::to_string(scaling.display.width());
+    panel->open("title=panel type=dock decor=0 x=0 y=0 w=" + width +
+                " h=30 strutpartial=0,0,30,0,0,0,0,0,0," + std::to_string(scaling.display.width() - 1) +
+                ",0,0");
     const std::string display = "DISPLAY=" + world.display() + " ";
     const std::string resources =
         "echo 'Xft.dpi: " + std::to_string(scaling.dpi) + "' | " + display + "xrdb -merge";
@@ -236,59 +309,80 @@ TEST_P(LiveScaledWindowsTest, TheWelcomeAndThePreferencesOpenCentredInsideTheUsa
                                 " " + std::to_string(scaling.pointer.y());
     ASSERT_EQ(std::system(pointer.c_str()), 0) << pointer;
 
-    const KitOnDisplay kit(world.display());
+    KitOnDisplay kit(world.display());
 
-    // The welcome reports its size, as the step-by-step welcome does.
-    QWidget* welcomeContent = nullptr;
-    FixedNativeWindow& welcome = WelcomeStepsWindow::show(QStringLiteral("Welcome"), {}, [&welcomeContent] {
-        auto content = std::make_unique<QWidget>();
-        welcomeContent = content.get();
-        return content;
-    });
-    KitEnvironment::values(*welcomeContent).fixedWindowSize->report(QSizeF(560, 724));
-    // The preferences page is measured in its scroll area.
-    QWidget* page = nullptr;
-    FixedNativeWindow& preferences =
-        PreferencesWindow::show(QStringLiteral("Preferences"), false, {}, [&page] {
-            auto content = std::make_unique<Page>();
-            page = content.get();
-            return content;
-        });
+    // Where Qt puts a window it has just mapped varies from one opening to the next: five
+    // first openings, each of windows built anew.
+    for (int opening = 1; opening <= 5; ++opening) {
+        SCOPED_TRACE("opening " + std::to_string(opening));
+        if (opening > 1) {
+            KitWindows::install({&kit.executor, kit.screens, makeQtDesktopPointer()});
+        }
+        // The welcome reports its size, as the step-by-step welcome does.
+        QWidget* welcomeContent = nullptr;
+        FixedNativeWindow& welcome =
+            WelcomeStepsWindow::show(QStringLiteral("Welcome"), {}, [&welcomeContent] {
+                auto content = std::make_unique<QWidget>();
+                welcomeContent = content.get();
+                return content;
+            });
+        KitEnvironment::values(*welcomeContent).fixedWindowSize->report(QSizeF(560, 724));
+        // The preferences page is measured in its scroll area.
+        Page* page = nullptr;
+        FixedNativeWindow& preferences =
+            PreferencesWindow::show(QStringLiteral("Preferences"), false, {}, [&page] {
+                auto content = std::make_unique<Page>();
+                page = content.get();
+                return content;
+            });
 
-    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-    ASSERT_NE(screen, nullptr);
-    ASSERT_EQ(screen->devicePixelRatio(), scaling.ratio) << "Qt scales the pointer's screen";
+        const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+        ASSERT_NE(screen, nullptr);
+        ASSERT_EQ(screen->devicePixelRatio(), scaling.ratio) << "Qt scales the pointer's screen";
 
-    // Inside the usable area, and centred on it to the rounding of Qt's units and of the
-    // decorations measured in them.
-    const double ratio = scaling.ratio;
-    const auto placed = [&](FixedNativeWindow& window) {
-        const auto id = static_cast<platform::x11::WindowId>(window.winId());
-        const QRect frame = outerFrame(world, id);
-        return world.frameExtents(id).top > 0 && scaling.usable.contains(frame) &&
-               std::abs(frame.center().x() - scaling.usable.center().x()) <= 2 * ratio &&
-               std::abs(frame.center().y() - scaling.usable.center().y()) <= 2 * ratio;
-    };
-    const auto describe = [&](FixedNativeWindow& window) {
-        const QRect frame = outerFrame(world, static_cast<platform::x11::WindowId>(window.winId()));
-        return std::to_string(frame.x()) + "," + std::to_string(frame.y()) + " " +
-               std::to_string(frame.width()) + "x" + std::to_string(frame.height()) + " at ratio " +
-               std::to_string(ratio);
-    };
-    EXPECT_TRUE(runUntil([&] { return placed(welcome) && placed(preferences); }))
-        << "welcome " << describe(welcome) << ", preferences " << describe(preferences);
+        // Inside the usable area, and centred on it to the rounding of Qt's units and of the
+        // decorations measured in them.
+        const double ratio = scaling.ratio;
+        const auto placed = [&](FixedNativeWindow& window) {
+            const auto id = static_cast<platform::x11::WindowId>(window.winId());
+            const QRect frame = outerFrame(world, id);
+            return world.frameExtents(id).top > 0 && scaling.usable.contains(frame) &&
+                   std::abs(frame.center().x() - scaling.usable.center().x()) <= 2 * ratio &&
+                   std::abs(frame.center().y() - scaling.usable.center().y()) <= 2 * ratio;
+        };
+        const auto describe = [&](FixedNativeWindow& window) {
+            const QRect frame = outerFrame(world, static_cast<platform::x11::WindowId>(window.winId()));
+            return std::to_string(frame.x()) + "," + std::to_string(frame.y()) + " " +
+                   std::to_string(frame.width()) + "x" + std::to_string(frame.height()) + " at ratio " +
+                   std::to_string(ratio);
+        };
+        EXPECT_TRUE(runUntil([&] { return placed(welcome) && placed(preferences); }))
+            << "welcome " << describe(welcome) << ", preferences " << describe(preferences);
 
-    const QScrollArea* area = preferences.findChild<QScrollArea*>();
-    QScrollBar* bar = area->verticalScrollBar();
-    EXPECT_EQ(page->height(), 1048);
-    if (scaling.scrolls) {
-        EXPECT_GT(bar->maximum(), 0) << "the page scrolls";
-        // Scrolled to its end, the page's last row shows in the window.
-        bar->setValue(bar->maximum());
-        EXPECT_EQ(page->mapTo(area->viewport(), QPoint(0, page->height())).y(), area->viewport()->height());
-    } else {
-        EXPECT_EQ(bar->maximum(), 0);
-        EXPECT_GE(area->viewport()->height(), page->height()) << "the whole page shows";
+        const QScrollArea* area = preferences.findChild<QScrollArea*>();
+        QScrollBar* bar = area->verticalScrollBar();
+        EXPECT_EQ(page->height(), 1048);
+        if (scaling.scrolls) {
+            EXPECT_GT(bar->maximum(), 0) << "the page scrolls";
+            // Scrolled to its end, the page's last row shows in the window.
+            bar->setValue(bar->maximum());
+            EXPECT_EQ(page->mapTo(area->viewport(), QPoint(0, page->height())).y(),
+                      area->viewport()->height());
+        } else {
+            EXPECT_EQ(bar->maximum(), 0);
+            EXPECT_GE(area->viewport()->height(), page->height()) << "the whole page shows";
+        }
+
+        // Once both have settled, a page that shrinks fits the window where it is: on the pointer's
+        // monitor, its top edge kept.
+        const int top = outerFrame(world, static_cast<platform::x11::WindowId>(preferences.winId())).top();
+        page->hint = QSize(560, 300);
+        page->updateGeometry();
+        EXPECT_TRUE(runUntil([&] {
+            const QRect frame = outerFrame(world, static_cast<platform::x11::WindowId>(preferences.winId()));
+            return frame.height() < 400 * ratio && frame.top() == top && scaling.usable.contains(frame);
+        })) << "preferences "
+            << describe(preferences) << ", top edge at " << top;
     }
     KitWindows::reset();
 }

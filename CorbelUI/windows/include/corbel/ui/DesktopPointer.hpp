@@ -7,6 +7,8 @@
 #include <QPointF>
 #include <QRect>
 
+class QWidget;
+
 #include <memory>
 #include <vector>
 
@@ -32,6 +34,10 @@ public:
     virtual QPoint desktopOrigin() const = 0;
     // REQUIRES: the main thread. Qt's screens; empty where Qt places windows in device pixels.
     virtual std::vector<QtScreenScale> screenScales() const = 0;
+    // REQUIRES: the main thread. Has Qt take a top-level window's next position and size through
+    // its screen at a point of the kit: Qt turns them into device pixels through the screen it
+    // last associated the window with, which lags a move to a monitor whose corner lies elsewhere.
+    virtual void keepOnScreenAt(QWidget& /*window*/, QPointF /*point*/) const {}
 };
 
 // Qt's cursor and screens. REQUIRES a QGuiApplication.

@@ -29,6 +29,9 @@ public:
     // The decorations the window manager adds around the client area, as far as the window knows
     // them (none before the window is first managed).
     QMargins frameMargins() const;
+    // Whether the window system has shown the window since it was last shown from hidden: until
+    // then the positions Qt reports are the passing ones of a window manager taking it in.
+    bool shownOnScreen() const noexcept { return shownOnScreen_; }
 
     // Run when the window is about to close, whoever closes it.
     std::function<void()> onClose;
@@ -39,6 +42,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -51,6 +55,7 @@ private:
     QShortcut* closeShortcut_;
     QMargins knownMargins_;
     bool screenWatched_ = false;
+    bool shownOnScreen_ = false;
 };
 
 } // namespace corbel

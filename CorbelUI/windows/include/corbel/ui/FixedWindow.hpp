@@ -79,6 +79,7 @@ private:
     Flags flags_;
     bool centersAfterResize_ = false;
     bool applying_ = false;
+    bool placing_ = false;
     bool marginsChangedWhileApplying_ = false;
     // The visible frame the window was last centred on, while nothing has moved it since; the
     // centring is redone there once the window manager's decorations are known.
