@@ -491,5 +491,65 @@ INSTANTIATE_TEST_SUITE_P(XftDpi, ProgramScaledWindowsTest, ::testing::Values(96,
                              return "Dpi" + std::to_string(info.param);
                          });
 
+// The program on two monitors of different sizes whose top edges meet, a large primary one on the
+// left and a smaller one on its right, with the pointer on the smaller one: where Qt keeps each
+// monitor's corner at its device pixels and scales only within it, the smaller one's area lies far
+// right of where the larger one ends in Qt's units.
+class ProgramTwoMonitorsTest : public ProgramWindowsTest, public ::testing::WithParamInterface<int> {
+protected:
+    ProgramTwoMonitorsTest() : ProgramWindowsTest({.width = 3840, .height = 1600}) {
+        world.setMonitors({{"left", {0, 0, 2560, 1600}, true}, {"right", {2560, 0, 1280, 1024}, false}});
+    }
+
+    // Wholly inside the pointer's monitor's usable area, in device pixels as the X server has it.
+    bool wholeOnThePointersMonitor(const std::string& title) {
+        const std::optional<WindowId> window = windowTitled(title);
+        if (!window || world.frameExtents(*window).top == 0) {
+            return false;
+        }
+        const DesktopFrame at = frame(*window);
+        return at.minX() >= 2560 && at.minY() >= 30 && at.maxX() <= 3840 && at.maxY() <= 1024;
+    }
+
+    std::string describe(const std::string& title) {
+        const std::optional<WindowId> window = windowTitled(title);
+        if (!window) {
+            return title + " not shown";
+        }
+        const DesktopFrame at = frame(*window);
+        return title + " at " + std::to_string(at.minX()) + "," + std::to_string(at.minY()) + " to " +
+               std::to_string(at.maxX()) + "," + std::to_string(at.maxY());
+    }
+};
+
+TEST_P(ProgramTwoMonitorsTest, TheWelcomeAndThePreferencesOpenedFromItOpenWholeOnThePointersMonitor) {
+    launchClient(
+        "title=panel type=dock decor=0 x=0 y=0 w=3840 h=30 strutpartial=0,0,30,0,0,0,0,0,0,3839,0,0");
+    const std::string resources =
+        "echo 'Xft.dpi: " + std::to_string(GetParam()) + "' | DISPLAY=" + world.display() + " xrdb -merge";
+    ASSERT_EQ(std::system(resources.c_str()), 0) << resources;
+    xdotool("mousemove --sync 3200 500");
+    startProgram();
+
+    ASSERT_TRUE(waitForWindow(welcomeTitle, true)) << "the first start opens the welcome";
+    EXPECT_TRUE(
+        world.waitUntil([&] { return wholeOnThePointersMonitor(welcomeTitle); }, std::chrono::seconds(10)))
+        << describe(welcomeTitle);
+    // Taller than that monitor allows: capped to it, its page scrolls.
+    openPreferences();
+    EXPECT_TRUE(world.waitUntil([&] { return wholeOnThePointersMonitor(preferencesTitle); },
+                                std::chrono::seconds(10)))
+        << describe(preferencesTitle);
+    // Settled there, as a window the user may move.
+    world.settleMoves();
+    EXPECT_TRUE(wholeOnThePointersMonitor(preferencesTitle)) << describe(preferencesTitle);
+    EXPECT_TRUE(wholeOnThePointersMonitor(welcomeTitle)) << describe(welcomeTitle);
+}
+
+INSTANTIATE_TEST_SUITE_P(XftDpi, ProgramTwoMonitorsTest, ::testing::Values(144, 192),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Dpi" + std::to_string(info.param);
+                         });
+
 } // namespace
 } // namespace tidewright
