@@ -19,6 +19,10 @@ namespace {
 constexpr int fewestRows = 8;
 constexpr int mostRows = 12;
 
+// At a fractional ratio (1.5) the dialog's window can come out a device pixel smaller than its
+// layout asked, as Qt rounds its geometry to device pixels: a whole unit once mapped back.
+constexpr int scalingSlack = 2;
+
 // A list whose preferred size is its content's: as wide as its widest name with its icon, and as
 // tall as several rows. Qt's own is a fixed 256 by 192, which scrolls sideways for longer names.
 class ChooserList final : public QListWidget {
@@ -28,9 +32,12 @@ public:
     QSize sizeHint() const override {
         const int rowHeight = count() > 0 ? sizeHintForRow(0) : iconSize().height();
         const int rows = std::clamp(count(), fewestRows, mostRows);
-        const int bar = count() > rows ? verticalScrollBar()->sizeHint().width() : 0;
+        // The vertical bar shows whenever the screen caps the dialog's height, whatever the count:
+        // its width is always kept, so that it never covers the end of a name.
+        const int bar = verticalScrollBar()->sizeHint().width();
         const int frame = 2 * frameWidth();
-        return {std::max(sizeHintForColumn(0), 0) + 2 * spacing() + bar + frame, rows * rowHeight + frame};
+        return {std::max(sizeHintForColumn(0), 0) + 2 * spacing() + bar + frame + scalingSlack,
+                rows * rowHeight + frame + scalingSlack};
     }
 };
 
@@ -47,6 +54,9 @@ ApplicationChooserDialog::ApplicationChooserDialog(
     list->setAccessibleName(dialog_->windowTitle());
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setIconSize(QSize(32, 32));
+    // The list is as wide as its widest name; only a name wider than the screen is cut, with an
+    // ellipsis, rather than hidden behind a sideways scroll.
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (std::size_t i = 0; i < applications_.size(); ++i) {
         auto* item = new QListWidgetItem(icon(applications_[i]), applications_[i].name, list);
         item->setData(Qt::UserRole, static_cast<qulonglong>(i));

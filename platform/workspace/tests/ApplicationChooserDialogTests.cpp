@@ -16,7 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include "ChooserRows.hpp"
 
 namespace platform {
 namespace {
@@ -153,12 +156,62 @@ TEST_F(ApplicationChooserDialogTest, OpensShowingEveryNameWholeAndSeveralRowsWit
         chooser->cancel();
     }
 
-    // A name longer than the screen is wide: the dialog stays on the screen and scrolls instead.
+    // A name longer than the screen is wide: the dialog stays on the screen and cuts that name,
+    // with no sideways bar over the rows.
     auto chooser = makeChooser({installed("org.example.Wide", std::string(300, 'W').c_str())});
     begin(*chooser);
+    list(*chooser)->doItemsLayout();
     EXPECT_LE(chooser->dialog()->width(), screen.width());
     EXPECT_LE(chooser->dialog()->height(), screen.height());
+    EXPECT_FALSE(list(*chooser)->horizontalScrollBar()->isVisible());
     chooser->cancel();
+}
+
+// Whenever the vertical bar shows, beside the rows the list shows: with more names than the most
+// rows it opens with, and with fewer when the screen caps the dialog's height (as a screen scaled
+// by 2 does). Each name stays whole, without a sideways scroll, in the width the dialog opens at.
+TEST_F(ApplicationChooserDialogTest, ShowsEveryNameWholeBesideTheVerticalBar) {
+    const std::vector<QString> longNames = {
+        QStringLiteral("ImageMagick (color depth=q16)"), QStringLiteral("Openbox Configuration Manager"),
+        QStringLiteral("Einstellungen für Barrierefreiheit und Eingabehilfen der Arbeitsumgebung")};
+    struct Case {
+        const char* name;
+        int count;                    // the long names first, then short ones
+        std::optional<int> rowsShown; // the height the screen leaves the list, in rows
+        bool scrolls;
+    };
+    const std::vector<Case> cases = {
+        {"three names, two rows tall", 3, 2, true},   {"eight names, five rows tall", 8, 5, true},
+        {"twelve names, six rows tall", 12, 6, true}, {"forty names", 40, std::nullopt, true},
+        {"three long names", 3, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<InstalledApplication> applications;
+        for (int i = 0; i < c.count; ++i) {
+            const std::string id = "org.example.App" + std::to_string(i);
+            const QString name = i < static_cast<int>(longNames.size())
+                                     ? longNames[static_cast<std::size_t>(i)]
+                                     : QStringLiteral("Programm %1").arg(i);
+            applications.push_back(
+                InstalledApplication{QString::fromStdString(id), tidewright::BundleID(id), name, {}});
+        }
+        auto chooser = makeChooser(applications);
+        begin(*chooser);
+        QListWidget& shown = *list(*chooser);
+        QDialog& dialog = *chooser->dialog();
+        if (c.rowsShown) {
+            // Capped as the screen caps it: the width the dialog asked for, less height.
+            const int rowHeight = shown.sizeHintForRow(0);
+            dialog.resize(dialog.width(),
+                          dialog.height() - shown.viewport()->height() + *c.rowsShown * rowHeight);
+        }
+        shown.doItemsLayout(); // the list lays its rows out on a later turn otherwise
+        EXPECT_EQ(shown.verticalScrollBar()->isVisible(), c.scrolls) << "at " << dialog.height();
+        const std::vector<std::string> faults = namesNotWhole(shown);
+        EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults) << " at " << dialog.width();
+        chooser->cancel();
+    }
 }
 
 TEST_F(ApplicationChooserDialogTest, ANeverShownChooserAnswersNothing) {
