@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "corbel/ui/KitColors.hpp"
 #include "corbel/ui/QtWorkarounds.hpp"
 #include "corbel/ui/Symbols.hpp"
 #include "tidewright/app/TidewrightAppModel.hpp"
@@ -152,11 +151,9 @@ void TidewrightStatusItem::refresh() {
         return;
     }
     const TidewrightStatusLabelProps& p = label_.props();
-    const std::optional<corbel::ColorScheme> desktop =
-        appearance_.desktopScheme ? appearance_.desktopScheme() : std::nullopt;
     // Drawing the edged icon takes milliseconds at six sizes, and a start refreshes several times
     // before its hot keys are held: only a new symbol or colour draws it again.
-    const DrawnIcon drawn{p.symbol, iconColor(embeddingTray_, desktop)};
+    const DrawnIcon drawn{p.symbol, iconColor(embeddingTray_)};
     if (drawn != drawn_) {
         tray_->setIcon(statusIcon(drawn.symbol, drawn.color));
         drawn_ = drawn;
@@ -266,15 +263,13 @@ void TidewrightStatusItem::closePanel() {
     }
 }
 
-std::optional<QColor> TidewrightStatusItem::iconColor(const std::optional<platform::SystemTrayColors>& embeddingTray,
-                                                      std::optional<corbel::ColorScheme> desktopScheme) {
+std::optional<QColor>
+TidewrightStatusItem::iconColor(const std::optional<platform::SystemTrayColors>& embeddingTray) {
+    // Only a tray knows its own background. The desktop's colour scheme does not: a dark panel under
+    // a light scheme took black strokes, invisible on it.
     if (embeddingTray) {
         const platform::TrayColor& normal = embeddingTray->normal;
         return QColor::fromRgba64(normal.red, normal.green, normal.blue);
-    }
-    if (desktopScheme) {
-        // Dark strokes for a light desktop, light strokes for a dark one.
-        return corbel::systemColor(corbel::SystemColor::label, *desktopScheme);
     }
     return std::nullopt;
 }

@@ -269,24 +269,23 @@ TEST(TidewrightStatusItem, TheIconShowsOnDarkAndLightTraysWhenNothingSaysWhatIsB
     EXPECT_LT(standingOut(onBackground(black, Qt::black), Qt::black), 0.01);
 }
 
-TEST(TidewrightStatusItem, TheIconTakesTheColourTheTrayOrTheDesktopStates) {
+// Only a tray knows what lies behind the icon: without its colours the edged icon shows on dark and
+// light panels alike, whatever scheme the desktop prefers for its windows.
+TEST(TidewrightStatusItem, TheIconTakesTheColourTheTrayStatesElseItIsEdged) {
     const platform::SystemTrayColors light{{0xeeee, 0xeeee, 0xeeee}, {0xffff, 0, 0}, {0xffff, 0x8888, 0}, {0, 0xffff, 0}};
-    const QColor lightLabel = corbel::systemColor(corbel::SystemColor::label, corbel::ColorScheme::dark);
-    const QColor darkLabel = corbel::systemColor(corbel::SystemColor::label, corbel::ColorScheme::light);
+    const platform::SystemTrayColors dark{
+        {0x1111, 0x2222, 0x3333}, {0xffff, 0, 0}, {0xffff, 0x8888, 0}, {0, 0xffff, 0}};
     const struct {
         const char* name;
         std::optional<platform::SystemTrayColors> tray;
-        std::optional<corbel::ColorScheme> desktop;
         std::optional<QColor> color;
     } cases[] = {
-        {"the tray's normal colour", light, std::nullopt, QColor(0xee, 0xee, 0xee)},
-        {"the tray wins over the desktop", light, corbel::ColorScheme::light, QColor(0xee, 0xee, 0xee)},
-        {"a dark desktop: light strokes", std::nullopt, corbel::ColorScheme::dark, lightLabel},
-        {"a light desktop: dark strokes", std::nullopt, corbel::ColorScheme::light, darkLabel},
-        {"nothing said: the edged icon", std::nullopt, std::nullopt, std::nullopt},
+        {"a tray's light normal colour", light, QColor(0xee, 0xee, 0xee)},
+        {"a tray's dark normal colour", dark, QColor(0x11, 0x22, 0x33)},
+        {"nothing said: the edged icon", std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
-        const std::optional<QColor> color = TidewrightStatusItem::iconColor(c.tray, c.desktop);
+        const std::optional<QColor> color = TidewrightStatusItem::iconColor(c.tray);
         ASSERT_EQ(color.has_value(), c.color.has_value()) << c.name;
         if (color) {
             EXPECT_EQ(color->rgb(), c.color->rgb()) << c.name;

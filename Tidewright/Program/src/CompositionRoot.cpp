@@ -100,8 +100,7 @@ CompositionRoot::CompositionRoot(platform::MainExecutor& main, ProgramEnvironmen
 }
 
 CompositionRoot::~CompositionRoot() {
-    // The status item goes before the source, which the model shares and may keep past the root:
-    // from here the source calls nobody.
+    // The model shares the source and may keep it past the root: from here the source calls nobody.
     if (desktopAppearance_) {
         desktopAppearance_->onChange = nullptr;
     }
@@ -149,7 +148,6 @@ void CompositionRoot::showStatusItem() {
                 });
             });
         };
-        appearance.desktopScheme = [this] { return desktopScheme(); };
         statusItem_ = std::make_unique<TidewrightStatusItem>(model, updateChecker(), std::move(appearance));
     }
 }
@@ -162,13 +160,10 @@ std::optional<corbel::ColorScheme> CompositionRoot::desktopScheme() const {
     return *dark ? corbel::ColorScheme::dark : corbel::ColorScheme::light;
 }
 
-// The windows, Qt's own among them, take the scheme the desktop states, as the tray icon does; Qt
-// 6.4 derives none from it.
+// The windows, Qt's own among them, take the scheme the desktop states; Qt 6.4 derives none from
+// it. The tray icon does not: the scheme says nothing of the panel it sits on.
 void CompositionRoot::desktopLooksChanged() {
     corbel::followDesktopScheme(desktopScheme(), tidewrightBrand());
-    if (statusItem_) {
-        statusItem_->appearanceChanged();
-    }
 }
 
 // Setting up the desktop's looks costs tens of milliseconds (more where GIO looks for a session
@@ -192,7 +187,7 @@ void CompositionRoot::waitForKeysBeforeLooks() {
         }
         firstWindow_.reset();
         desktopAppearance_->connect();
-        // After the looks, so that the icon is drawn once, in the desktop's style.
+        // Drawing the icon, too, takes milliseconds that wait for the keys.
         if (statusItem_) {
             statusItem_->show();
         }

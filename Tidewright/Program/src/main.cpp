@@ -1,7 +1,6 @@
 // The program's entry: what must come before Qt (the command line's answers, the display check and
 // the claim on the display), then the composition root and the event loop.
 
-#include "corbel/ui/CorbelSnapshot.hpp"
 #include "platform/application/QtTranslations.hpp"
 #include "platform/concurrency/MainExecutor.hpp"
 #include "platform/instance/DisplayInstance.hpp"
@@ -13,7 +12,6 @@
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QSessionManager>
-#include <QStringList>
 #include <QTranslator>
 
 #include <cstdio>
@@ -32,55 +30,75 @@ using namespace tidewright;
 
 constexpr const char* usageLine = "Usage: tidewright [--help | --version]\n";
 
-// What --help or --version prints, whichever comes first; nothing when neither is given.
-std::optional<std::string> commandLineAnswer(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument(argv[i]);
-        if (argument == "--version") {
-            return "Tidewright " TIDEWRIGHT_VERSION "\n";
-        }
-        if (argument == "--help") {
-            return std::string(usageLine) +
-                   "\n"
-                   "Moves and resizes the frontmost window on Control+Alt with Left, Right, Up, D, Down\n"
-                   "or C, and opens the first windows of chosen applications maximized or centred.\n"
-                   "Without options it runs on the X11 display that DISPLAY names, its panel in the tray.\n"
-                   "\n"
-                   "  --help     print this help and end\n"
-                   "  --version  print the version and end\n"
-                   "\n"
-                   "Options that begin with --snapshot- draw one screen from sample data, for screenshots.\n";
-        }
-    }
-    return std::nullopt;
-}
+const char* const helpText =
+    "\n"
+    "Moves and resizes the frontmost window on Control+Alt with Left, Right, Up, D, Down\n"
+    "or C, and opens the first windows of chosen applications maximized or centred.\n"
+    "Without options it runs on the X11 display that DISPLAY names, its panel in the tray.\n"
+    "\n"
+    "  --help     print this help and end\n"
+    "  --version  print the version and end\n"
+    "\n"
+    "Options that begin with --snapshot- draw one screen from sample data, for screenshots.\n";
 
-// What the command line asks beyond --help and --version.
+// The command line, read once for every question asked of it: a word taken as an option's value is
+// never read as an option too, here or by Qt, which scans the arguments for its own.
 struct CommandLine {
-    // What is wrong with it: the first argument that is none of ours. Ours are --help, --version,
-    // snapshot mode's (any --snapshot-..., --snapshot-state and --snapshot-locale with the argument
-    // after them as their value) and -session with its id. Qt's other options count as wrong:
-    // -platform would undo the choice of X11 below.
+    // What --help or --version prints, whichever comes first; nothing when neither is given.
+    std::optional<std::string> answer;
+    // What is wrong with it: the first argument that is none of ours, or a value that is missing or
+    // looks like an option. Ours are --help, --version, snapshot mode's (any --snapshot-...,
+    // --snapshot-state and --snapshot-locale with the argument after them as their value) and
+    // -session with its id. Qt's other options count as wrong: -platform would undo the choice of
+    // X11 below.
     std::optional<std::string> error;
     // -session <id>: a session manager restores the program. Qt takes the id from the arguments
     // and registers again under it.
     bool sessionRestart = false;
+    // Any --snapshot-... option: snapshot mode draws its fixtures and claims nothing.
+    bool snapshot = false;
 };
 
 CommandLine readCommandLine(int argc, char** argv) {
     CommandLine line;
-    for (int i = 1; i < argc && !line.error; ++i) {
-        const std::string_view argument(argv[i]);
-        if (argument == "--snapshot-state" || argument == "--snapshot-locale") {
+    const auto fail = [&](std::string error) {
+        if (!line.error) {
+            line.error = std::move(error);
+        }
+    };
+    // A value that begins with '-' is refused rather than taken: Qt would read it as an option
+    // ("-session -platform x" puts Qt on a platform named "x"), and no id or value of ours has one.
+    const auto takeValue = [&](int& i, const std::string& missing) {
+        if (i + 1 < argc) {
             ++i;
-        } else if (argument == "-session") {
-            if (++i == argc) {
-                line.error = "option '-session' needs a session id";
+            if (argv[i][0] == '-') {
+                fail(missing);
             }
+            return true;
+        }
+        return false;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument == "--version" || argument == "--help") {
+            if (!line.answer) {
+                line.answer = argument == "--version" ? std::string("Tidewright " TIDEWRIGHT_VERSION "\n")
+                                                      : std::string(usageLine) + helpText;
+            }
+        } else if (argument == "--snapshot-state" || argument == "--snapshot-locale") {
+            line.snapshot = true;
+            // Snapshot mode draws its defaults for a value left out at the end.
+            takeValue(i, "option '" + std::string(argument) + "' needs a value");
+        } else if (argument == "-session") {
             line.sessionRestart = true;
-        } else if (!argument.starts_with("--snapshot-") && argument != "--help" && argument != "--version") {
-            line.error = (argument.starts_with("-") ? "unknown option '" : "unexpected argument '") +
-                         std::string(argument) + "'";
+            if (!takeValue(i, "option '-session' needs a session id")) {
+                fail("option '-session' needs a session id");
+            }
+        } else if (argument.starts_with("--snapshot-")) {
+            line.snapshot = true;
+        } else {
+            fail((argument.starts_with("-") ? "unknown option '" : "unexpected argument '") +
+                 std::string(argument) + "'");
         }
     }
     return line;
@@ -113,15 +131,6 @@ std::optional<std::string> missingDisplay(const ProgramEnvironment& environment)
     return std::nullopt;
 }
 
-// Before the QApplication, which reads the arguments.
-bool snapshotRequested(int argc, char** argv) {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) {
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    }
-    return corbel::CorbelSnapshot::isRequested(arguments);
-}
-
 // Who is the display's one program: this process, or (no owner) another that was just asked for
 // its panel. Nothing when there is no display to hold the selection on: the process then runs and
 // fails as it would have.
@@ -139,11 +148,11 @@ std::optional<platform::DisplayInstance::Claim> claimDisplay(const std::string& 
 
 int main(int argc, char** argv) {
     // Answered before anything touches the display, the selection or a file.
-    if (const std::optional<std::string> answer = commandLineAnswer(argc, argv)) {
-        std::fputs(answer->c_str(), stdout);
+    const CommandLine commandLine = readCommandLine(argc, argv);
+    if (commandLine.answer) {
+        std::fputs(commandLine.answer->c_str(), stdout);
         return 0;
     }
-    const CommandLine commandLine = readCommandLine(argc, argv);
     if (commandLine.error) {
         std::fprintf(stderr, "tidewright: %s\n%sRun 'tidewright --help' for what it takes.\n",
                      commandLine.error->c_str(), usageLine);
@@ -168,7 +177,7 @@ int main(int argc, char** argv) {
     // mode draws its fixtures and touches nothing, so it runs beside the program. A session
     // manager's restart beside a running program is nobody asking for the panel: it just ends.
     std::unique_ptr<platform::DisplayInstance> instance;
-    if (!snapshotRequested(argc, argv)) {
+    if (!commandLine.snapshot) {
         const auto whenHeld = commandLine.sessionRestart ? platform::DisplayInstance::WhenHeld::leaveAlone
                                                          : platform::DisplayInstance::WhenHeld::askToShowPanel;
         if (std::optional<platform::DisplayInstance::Claim> claim = claimDisplay(environment.display, whenHeld)) {

@@ -318,6 +318,8 @@ TEST_F(CommandLineTest, HelpAndVersionPrintAndEndWithoutTheDisplayOrAnyFile) {
         {{u"--version"_s}, false},
         // Snapshot mode's options start nothing before the help is printed.
         {{u"--snapshot-state"_s, u"ready"_s, u"--snapshot-dark"_s, u"--help"_s}, true},
+        // After a session id: the id is a value, the word after it an option.
+        {{u"-session"_s, u"10d4f8a7e3_1702456789_2"_s, u"--help"_s}, true},
     };
     const std::set<std::string> before = pathsUnder(path(folder.path()));
     for (const Case& c : cases) {
@@ -338,10 +340,13 @@ TEST_F(CommandLineTest, HelpAndVersionPrintAndEndWithoutTheDisplayOrAnyFile) {
 
 // Anything but our options is refused before the display is looked at: the usage on standard error
 // and status 2. Snapshot mode's options and a session manager's -session pass, and then only the
-// missing display stops the program.
+// missing display stops the program. A word taken as a value is never read as an option.
 TEST_F(CommandLineTest, AnArgumentNotOursPrintsTheUsageAndEndsWithStatusTwo) {
     const QByteArray usage = "Usage: tidewright [--help | --version]\n";
     const QByteArray noDisplay = "Tidewright needs an X11 display: DISPLAY is not set.\n";
+    const QByteArray noId = "tidewright: option '-session' needs a session id\n" + usage;
+    const QByteArray noState = "tidewright: option '--snapshot-state' needs a value\n" + usage;
+    const QByteArray noLocale = "tidewright: option '--snapshot-locale' needs a value\n" + usage;
     struct Case {
         QStringList arguments;
         int exitCode;
@@ -354,15 +359,23 @@ TEST_F(CommandLineTest, AnArgumentNotOursPrintsTheUsageAndEndsWithStatusTwo) {
         {{u"-platform"_s, u"wayland"_s}, 2, "tidewright: unknown option '-platform'\n" + usage},
         {{u"settings"_s}, 2, "tidewright: unexpected argument 'settings'\n" + usage},
         {{u"--snapshot-dark"_s, u"--bogus"_s}, 2, "tidewright: unknown option '--bogus'\n" + usage},
-        // The value of --snapshot-state or --snapshot-locale is taken whatever it is; one more
-        // argument is not.
-        {{u"--snapshot-state"_s, u"conflicts"_s, u"--snapshot-locale"_s, u"-x"_s, u"--snapshot-dark"_s}, 1,
-         noDisplay},
+        // The value of --snapshot-state or --snapshot-locale is the argument after it; one more
+        // argument is not ours, and one left out at the end leaves snapshot mode its default.
+        {{u"--snapshot-state"_s, u"conflicts"_s, u"--snapshot-locale"_s, u"de"_s}, 1, noDisplay},
+        {{u"--snapshot-dark"_s, u"--snapshot-state"_s}, 1, noDisplay},
         {{u"--snapshot-state"_s, u"conflicts"_s, u"ready"_s}, 2, "tidewright: unexpected argument 'ready'\n" + usage},
-        // A session manager's restart passes, its id whatever it is, and goes to Qt; nothing else does.
+        // A value that looks like an option is refused: Qt would read it as one of its own.
+        {{u"--snapshot-locale"_s, u"-platform"_s, u"--snapshot-dark"_s}, 2, noLocale},
+        {{u"--snapshot-state"_s, u"--snapshot-dark"_s}, 2, noState},
+        // A session manager's restart passes with its id and goes to Qt; nothing else does.
         {{u"-session"_s, u"10d4f8a7e3_1702456789_1"_s}, 1, noDisplay},
-        {{u"-session"_s, u"-x"_s}, 1, noDisplay},
-        {{u"-session"_s}, 2, "tidewright: option '-session' needs a session id\n" + usage},
+        {{u"-session"_s}, 2, noId},
+        // An id that begins with '-' is none: Qt would take it for its option, and the help for ours.
+        {{u"-session"_s, u"-x"_s}, 2, noId},
+        {{u"-session"_s, u"--snapshot-x"_s}, 2, noId},
+        {{u"-session"_s, u"-platform"_s, u"-session"_s, u"x"_s}, 2, noId},
+        {{u"-session"_s, u"-title"_s, u"-session"_s, u"x"_s}, 2, noId},
+        {{u"-session"_s, u"--help"_s}, 2, noId},
         {{u"-session"_s, u"10d4f8a7e3_1702456789_1"_s, u"--bogus"_s}, 2, "tidewright: unknown option '--bogus'\n" + usage},
         {{u"--session"_s, u"10d4f8a7e3_1702456789_1"_s}, 2, "tidewright: unknown option '--session'\n" + usage},
     };

@@ -147,6 +147,40 @@ TEST_F(ProgramInstanceTest, ASessionRestartStartsAloneAndLeavesARunningProgramAl
     EXPECT_EQ(first->linesContaining("another start asked for the panel"), 1);
 }
 
+// A session id that begins with '-' is refused before anything starts. Taken as the id, such a word
+// was still read as an option: "--snapshot-x" started a second full program beside the first, and
+// Qt took "-platform -session" for a platform named "-session" and aborted.
+TEST_F(ProgramInstanceTest, ASessionIdThatLooksLikeAnOptionEndsWithStatusTwoAloneAndBesideTheProgram) {
+    const std::string refused = "tidewright: option '-session' needs a session id";
+    const auto alone = setup.start({"-session", "-platform", "-session", "x"});
+    std::optional<int> status = alone->process().waitForExit(std::chrono::seconds(10));
+    ASSERT_TRUE(status) << "still running";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2) << "wait status " << *status;
+    EXPECT_THAT(alone->wholeLog(), HasSubstr(refused));
+
+    const auto first = setup.start();
+    ASSERT_TRUE(first->waitForHeldHotkeys(6)) << first->remainingLog();
+    // Held still, the first writes nothing while the other runs: whatever changes is the other's.
+    ASSERT_TRUE(stop(first->pid()));
+    const Tree before = treeOf(setup.root());
+    const auto beside = setup.start({"-session", "--snapshot-x"});
+    status = beside->process().waitForExit(std::chrono::seconds(10));
+    ASSERT_EQ(::kill(first->pid(), SIGCONT), 0);
+    ASSERT_TRUE(status) << "still running beside the program:\n" << beside->remainingLog();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 2) << "wait status " << *status;
+    const std::string log = beside->wholeLog();
+    EXPECT_THAT(log, HasSubstr(refused));
+    EXPECT_THAT(log, Not(HasSubstr("hot key ")));
+    EXPECT_TRUE(treeOf(setup.root()) == before) << "the refused start wrote under the program's folders";
+
+    // The program runs on with its keys: a later start still hands over to it.
+    EXPECT_TRUE(world.selectionOwned("app.corbelthane.tidewright_S0"));
+    const auto user = setup.start();
+    ASSERT_TRUE(user->process().waitForExit(std::chrono::seconds(10)));
+    EXPECT_TRUE(first->waitForLine("another start asked for the panel")) << first->remainingLog();
+    EXPECT_EQ(first->linesContaining(" released"), 0) << first->remainingLog();
+}
+
 // Under a real session manager of the X11 session protocol (xsm, which starts the program): the
 // program asks not to be restored with the session, as open at login is its way back, and the
 // restart command it hands over ends quietly beside it and starts it alone.

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -257,46 +258,96 @@ TEST_F(TrayLookTest, TheIconTakesTheNormalColourATrayStates) {
     EXPECT_TRUE(world.waitUntil(blue)) << "drawn in the tray's colour";
 }
 
-// On a tray that states no colours the desktop's style decides: light strokes where it prefers
-// dark, dark strokes where it prefers light. Read as on a desktop, through GSettings (its key-file
-// backend, the interface schema installed); the tray a mid grey that neither stroke matches.
-TEST_F(TrayLookTest, OnATrayThatStatesNoColoursTheIconFollowsTheDesktopsStyle) {
+// How far apart the darkest and the lightest pixel over the icon's window are on the screen, in grey
+// from 0 to 1: 0 where the icon is one colour with its panel.
+std::optional<double> greySpanOnScreen(platform::testing::X11TestWorld& world, WindowId icon) {
+    WindowId root = icon;
+    while (const std::optional<WindowId> parent = world.parentOf(root)) {
+        root = *parent;
+    }
+    const platform::x11::PixelRect at = world.clientGeometry(icon);
+    const std::optional<platform::testing::WindowImage> screen = world.windowImage(root);
+    if (!screen || at.width <= 0 || at.height <= 0) {
+        return std::nullopt;
+    }
+    int darkest = 255, lightest = 0;
+    for (int y = std::max(at.y, 0); y < std::min(at.y + at.height, screen->height); ++y) {
+        for (int x = std::max(at.x, 0); x < std::min(at.x + at.width, screen->width); ++x) {
+            const int grey = qGray(screen->pixels[static_cast<std::size_t>(y * screen->width + x)]);
+            darkest = std::min(darkest, grey);
+            lightest = std::max(lightest, grey);
+        }
+    }
+    return lightest < darkest ? 0.0 : (lightest - darkest) / 255.0;
+}
+
+// The desktop's colour scheme, as a desktop states it through GSettings (its key-file backend, the
+// interface schema installed), for the program's later starts.
+void preferScheme(testing::ProgramUnderTest& setup, const std::string& scheme) {
     const std::string schemas = "/usr/share/glib-2.0/schemas";
     ASSERT_TRUE(std::filesystem::exists(schemas + "/org.gnome.desktop.interface.gschema.xml"));
     setup.setEnvironment("GSETTINGS_BACKEND", "keyfile");
     setup.setEnvironment("GSETTINGS_SCHEMA_DIR", schemas);
-    const auto trayer = startTray({"trayer", "--edge", "bottom", "--height", "24", "--transparent", "true",
-                                   "--alpha", "0", "--tint", "0x808080"});
-    const auto strokes = [](std::uint32_t pixel, bool light) {
-        const std::uint32_t r = (pixel >> 16) & 0xff, g = (pixel >> 8) & 0xff, b = pixel & 0xff;
-        return light ? std::min({r, g, b}) >= 0xc0 : std::max({r, g, b}) <= 0x40;
+    const std::string command = "GSETTINGS_BACKEND=keyfile GSETTINGS_SCHEMA_DIR='" + schemas +
+                                "' XDG_CONFIG_HOME='" + (setup.root() / "config").string() +
+                                "' gsettings set org.gnome.desktop.interface color-scheme " + scheme;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// tint2 states no colours, and the desktop's colour scheme speaks of windows, not of the panel:
+// tint2's stock black panel under a light scheme and a light panel under a dark one both occur.
+// The icon drew black on the black panel and white on the light one; it must show on each, the
+// warning sign for a shortcut another program holds too.
+TEST_F(TrayLookTest, OnTint2TheIconShowsOnADarkAndALightPanelWhateverTheDesktopsScheme) {
+    const struct {
+        const char* name;
+        const char* panel;
+        std::uint32_t panelColor;
+        const char* scheme;
+        bool keyTaken;
+    } cases[] = {
+        {"a black panel, a light scheme", "#000000", 0x000000, "prefer-light", false},
+        {"a light panel, a dark scheme", "#eeeeee", 0xeeeeee, "prefer-dark", false},
+        {"a black panel, a light scheme, a shortcut taken", "#000000", 0x000000, "prefer-light", true},
+        {"a light panel, a dark scheme, a shortcut taken", "#eeeeee", 0xeeeeee, "prefer-dark", true},
     };
-    for (const bool dark : {true, false}) {
-        const std::string command = "GSETTINGS_BACKEND=keyfile GSETTINGS_SCHEMA_DIR='" + schemas +
-                                    "' XDG_CONFIG_HOME='" + (setup.root() / "config").string() +
-                                    "' gsettings set org.gnome.desktop.interface color-scheme " +
-                                    (dark ? "prefer-dark" : "prefer-light");
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(preferScheme(setup, c.scheme));
+        // An opaque panel along the bottom that holds only the tray, its 22-pixel icons inside it
+        // with panel around them.
+        const std::filesystem::path config = setup.root() / "tint2rc";
+        std::ofstream(config)
+            << "rounded = 0\nborder_width = 0\nbackground_color = " << c.panel
+            << " 100\nborder_color = " << c.panel
+            << " 100\n"
+               "panel_items = S\npanel_size = 100% 30\npanel_padding = 8 4 8\n"
+               "panel_position = bottom center horizontal\npanel_background_id = 1\n"
+               "systray_padding = 0 0 4\nsystray_background_id = 0\nsystray_icon_size = 22\n";
+        const auto tint2 = startTray({"tint2", "-c", config.string()});
+        std::optional<platform::testing::ForeignKeyGrab> other;
+        if (c.keyTaken) {
+            other.emplace(world.display());
+            ASSERT_TRUE(
+                other->grab(testing::ProgramUnderTest::keysyms[3], testing::ProgramUnderTest::controlAlt));
+        }
         program = setup.start();
-        const std::optional<WindowId> icon = waitForEmbeddedIcon(trayer->pid());
+        const std::optional<WindowId> icon = waitForEmbeddedIcon(tint2->pid());
         ASSERT_TRUE(icon) << program->remainingLog();
-        // Read until it holds strokes of one kind alone: the edged icon, drawn where no style is
-        // known, holds both.
-        std::size_t wanted = 0, other = 0;
-        const auto drawnForStyle = [&] {
-            const std::optional<platform::testing::WindowImage> image = world.windowImage(*icon);
-            if (!image) {
-                return false;
-            }
-            wanted = static_cast<std::size_t>(std::count_if(image->pixels.begin(), image->pixels.end(),
-                                                            [&](std::uint32_t p) { return strokes(p, dark); }));
-            other = static_cast<std::size_t>(std::count_if(image->pixels.begin(), image->pixels.end(),
-                                                           [&](std::uint32_t p) { return strokes(p, !dark); }));
-            return wanted > 20 && other == 0;
-        };
-        EXPECT_TRUE(world.waitUntil(drawnForStyle, std::chrono::seconds(10)))
-            << (dark ? "a dark style: light strokes only" : "a light style: dark strokes only") << "; " << wanted
-            << " such pixels, " << other << " of the other kind";
+        ASSERT_TRUE(program->waitForLine("the looks and the tray icon set up")) << program->remainingLog();
+        if (c.keyTaken) {
+            ASSERT_TRUE(program->waitForLine("another program holds ")) << program->remainingLog();
+        }
+        std::optional<IconOnTray> look;
+        ASSERT_TRUE(world.waitUntil([&] { return (look = measure(*icon)).has_value(); }));
+        EXPECT_LT(contrast(look->background, c.panelColor), 1.2)
+            << "the panel: " << std::hex << look->background;
+        // Drawn a moment after it is embedded.
+        std::optional<double> span;
+        world.waitUntil([&] { return (span = greySpanOnScreen(world, *icon)) && *span >= 0.3; },
+                        std::chrono::seconds(10));
+        ASSERT_TRUE(span);
+        EXPECT_GE(*span, 0.3) << "the icon's pixels on the screen";
         program.reset();
     }
 }
@@ -372,6 +423,36 @@ TEST_F(StatusNotifierTrayTest, TheItemRegistersShowsTheStatusAndActivateOpensThe
     EXPECT_EQ(panel.y, 300 + 1 + 4) << "just below it";
 }
 
+// A StatusNotifierItem host draws the item's pictures on its own panel, whose colour it does not
+// state: under a light scheme the pictures held black strokes alone, lost on a dark panel.
+TEST_F(StatusNotifierTrayTest, UnderALightSchemeTheItemsPicturesHoldLightAndDarkStrokes) {
+    ASSERT_NO_FATAL_FAILURE(preferScheme(setup, "prefer-light"));
+    program = setup.start();
+    ASSERT_TRUE(host.waitForItem()) << program->remainingLog();
+    ASSERT_TRUE(program->waitForLine("the looks and the tray icon set up")) << program->remainingLog();
+    // The grey span of each picture's opaque pixels; the smallest of them.
+    const auto span = [&] {
+        std::optional<double> smallest;
+        for (const testing::StatusNotifierPixmap& p : host.iconPixmaps()) {
+            int darkest = 255, lightest = 0;
+            for (qsizetype i = 0; i + 3 < p.argb.size(); i += 4) {
+                const auto byte = [&](qsizetype at) {
+                    return static_cast<unsigned char>(p.argb.at(at));
+                };
+                if (byte(i) >= 0xc0) { // network order: alpha first
+                    const int grey = qGray(byte(i + 1), byte(i + 2), byte(i + 3));
+                    darkest = std::min(darkest, grey);
+                    lightest = std::max(lightest, grey);
+                }
+            }
+            const double own = lightest < darkest ? 0.0 : (lightest - darkest) / 255.0;
+            smallest = std::min(smallest.value_or(own), own);
+        }
+        return smallest.value_or(0.0);
+    };
+    EXPECT_TRUE(world.waitUntil([&] { return span() >= 0.3; }, std::chrono::seconds(10)))
+        << "the smallest grey span of a picture: " << span();
+}
 
 enum class Tray { xembed, statusNotifier };
 

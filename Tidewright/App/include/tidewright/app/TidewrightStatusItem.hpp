@@ -16,7 +16,6 @@
 
 #include <memory>
 
-#include "corbel/ui/ColorScheme.hpp"
 #include "platform/tray/SystemTrayColors.hpp"
 #include "tidewright/app/TidewrightStatusLabel.hpp"
 
@@ -38,13 +37,12 @@ namespace tidewright {
 class TidewrightAppModel;
 class TidewrightPanelHost;
 
-// What the desktop says of the colours behind the icon; each answer may be none.
+// What the desktop says of the colours behind the icon; the answer may be none. The desktop's colour
+// scheme is not asked: it speaks of windows, and panels are dark or light whatever it says.
 struct TrayAppearanceSources {
     // Asks what the XEmbed tray manager states (when a tray embeds the icon). The answer comes
     // through `answer` on the main thread, never inside this call: the read may wait on the display.
     std::function<void(std::function<void(std::optional<platform::SystemTrayColors>)> answer)> trayColors;
-    // The desktop's dark-style preference, when it states one.
-    std::function<std::optional<corbel::ColorScheme>()> desktopScheme;
 };
 
 // Main thread only. REQUIRES a QApplication. Holds the model weakly.
@@ -70,8 +68,6 @@ public:
     void showPanel();
     // Closes the panel; nothing when it is not shown.
     void closePanel();
-    // Draws the icon again after the desktop changed what its sources answer.
-    void appearanceChanged() { refresh(); }
 
     QSystemTrayIcon& trayIcon() const noexcept { return *tray_; }
     const TidewrightStatusLabel& label() const noexcept { return label_; }
@@ -83,9 +79,8 @@ public:
     // edge, which show on dark and light trays alike.
     static QIcon statusIcon(const QString& symbol, std::optional<QColor> color);
     // The colour to draw the icon in: the normal colour an XEmbed tray that holds the icon states,
-    // else the label colour of the scheme the desktop prefers, else none (the edged icon).
-    static std::optional<QColor> iconColor(const std::optional<platform::SystemTrayColors>& embeddingTray,
-                                           std::optional<corbel::ColorScheme> desktopScheme);
+    // else none (the edged icon).
+    static std::optional<QColor> iconColor(const std::optional<platform::SystemTrayColors>& embeddingTray);
     // The tool tip: the display name and the status word ("Tidewright: Ready").
     static QString toolTip(const TidewrightStatusLabelProps& label);
     // Where a panel of this size goes, in global coordinates: centred under the icon (above it when

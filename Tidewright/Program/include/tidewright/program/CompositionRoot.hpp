@@ -115,8 +115,8 @@ private:
     // The standard defaults: one object per process, shared by the model and the update checker,
     // since two writers of one file would drop each other's keys.
     std::shared_ptr<platform::UserDefaults> defaults_;
-    // The desktop's looks, which the kit's windows and the tray icon follow: one reader for both.
-    // None in snapshot mode. Made before the model and destroyed after the item that it calls.
+    // The desktop's looks, which the kit's windows follow (the tray icon does not: a panel is dark
+    // or light whatever they say). None in snapshot mode. Made before the model, which shares it.
     std::shared_ptr<platform::DesktopAppearanceSource> desktopAppearance_;
     QObject anchor_;
     SettingsCommandFilter settingsCommand_;
