@@ -11,15 +11,20 @@
 #include <QPainterPathStroker>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
+#include "corbel/ui/FixedWindowGeometry.hpp"
 #include "corbel/ui/QtWorkarounds.hpp"
 #include "corbel/ui/Symbols.hpp"
+#include "platform/screens/ScreenReading.hpp"
 #include "tidewright/app/TidewrightAppModel.hpp"
 #include "tidewright/app/TidewrightPanelHost.hpp"
 
@@ -47,6 +52,46 @@ bool isEmbeddedTrayIcon(const QObject& object) {
 }
 
 const QString panelWindowName = QStringLiteral("TidewrightPanelWindow");
+
+// Products of a ratio such as 4/3 fall a rounding error off a whole pixel; within a hair counts as on it.
+constexpr double hair = 1e-6;
+
+// One axis of the panel's frame in Qt's units.
+struct Axis {
+    int start = 0;
+    int length = 0;
+};
+
+// Whether the axis lands in [pixelLow, pixelHigh) however Qt rounds its start (corner + (start -
+// corner) * ratio) and its length (length * ratio) to whole device pixels.
+bool landsInside(const Axis& axis, int corner, double ratio, int pixelLow, int pixelHigh) {
+    const double from = corner + (axis.start - corner) * ratio;
+    return std::floor(from + hair) >= pixelLow &&
+           std::ceil(from - hair) + std::ceil(axis.length * ratio - hair) <= pixelHigh;
+}
+
+// The axis kept in the usable [low, high) and its device pixels: moved a unit inward, or else a unit
+// shorter, until it lands inside.
+Axis fitAxis(Axis axis, int low, int high, int corner, double ratio, int pixelLow, int pixelHigh) {
+    while (!landsInside(axis, corner, ratio, pixelLow, pixelHigh)) {
+        bool moved = false;
+        for (const int step : {-1, 1}) {
+            const Axis nudged{axis.start + step, axis.length};
+            if (nudged.start >= low && nudged.start + nudged.length <= high &&
+                landsInside(nudged, corner, ratio, pixelLow, pixelHigh)) {
+                axis = nudged;
+                moved = true;
+                break;
+            }
+        }
+        if (moved || axis.length <= 1) {
+            break;
+        }
+        --axis.length;
+        axis.start = std::max(low, std::min(axis.start, high - axis.length));
+    }
+    return axis;
+}
 
 // A popup gets no focus from the window system: without this an opening would leave no control
 // focused, with nothing for keys to act on and nothing for a screen reader to say. The ring still
@@ -112,11 +157,12 @@ void TidewrightStatusItem::exposePanelToAssistiveTechnology() {
 }
 
 TidewrightStatusItem::TidewrightStatusItem(const std::shared_ptr<TidewrightAppModel>& model,
-                                           corbel::UpdateNotifier* updateNotifier, TrayAppearanceSources appearance,
+                                           corbel::UpdateNotifier* updateNotifier,
+                                           TrayAppearanceSources appearance, PanelScreenSources screens,
                                            QObject* parent)
     : QObject(parent), model_(model), updateNotifier_(updateNotifier), label_(model),
       appearance_(std::move(appearance)), self_(std::make_shared<TidewrightStatusItem*>(this)),
-      tray_(new QSystemTrayIcon(this)) {
+      tray_(new QSystemTrayIcon(this)), screens_(std::move(screens)) {
     const bool trayShown = QSystemTrayIcon::isSystemTrayAvailable();
     if (!trayShown) {
         qCInfo(trayLog, "no system tray: the status item shows once a tray appears; the hot keys work without it");
@@ -177,6 +223,19 @@ bool TidewrightStatusItem::eventFilter(QObject* watched, QEvent* event) {
         trayEmbedded();
     } else if (event->type() == QEvent::Hide && isEmbeddedTrayIcon(*watched)) {
         trayWithdrawn();
+    } else if (event->type() == QEvent::LayoutRequest && watched == host_ &&
+               !std::exchange(fitPending_, true)) {
+        // The panel's content changed size (a card came or went): fitted again once its layout has
+        // taken the change, after this event.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                fitPending_ = false;
+                if (popup_ != nullptr && popup_->isVisible()) {
+                    fitPanel();
+                }
+            },
+            Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
 }
@@ -233,28 +292,103 @@ void TidewrightStatusItem::showPanel() {
         popup_->setWindowTitle(label_.props().title);
         auto* layout = new QVBoxLayout(popup_);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSizeConstraint(QLayout::SetFixedSize);
-        host_ = new TidewrightPanelHost(model, [this] { closePanel(); }, updateNotifier_, popup_);
-        layout->addWidget(host_);
+        // The content keeps its own size and scrolls on a screen shorter than it. The scroll area
+        // takes no focus, so that the keys go from control to control as without it.
+        scroller_ = new QScrollArea(popup_);
+        scroller_->setFrameShape(QFrame::NoFrame);
+        scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroller_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        scroller_->setWidgetResizable(false);
+        scroller_->setFocusPolicy(Qt::NoFocus);
+        host_ = new TidewrightPanelHost(
+            model, [this] { closePanel(); }, updateNotifier_);
+        scroller_->setWidget(host_);
+        layout->addWidget(scroller_);
     }
     if (popup_->isVisible()) {
         popup_->raise();
         popup_->activateWindow();
         return;
     }
-    popup_->adjustSize();
-    const QRect icon = tray_->geometry();
-    const QPoint pointer = QCursor::pos();
-    const QPoint anchor = icon.isEmpty() ? pointer : icon.center();
-    QScreen* screen = QGuiApplication::screenAt(anchor);
-    if (screen == nullptr) {
-        screen = QGuiApplication::primaryScreen();
-    }
-    const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(anchor, popup_->size());
-    popup_->move(panelOrigin(icon, pointer, popup_->size(), available));
+    panelIcon_ = tray_->geometry();
+    panelPointer_ = screens_.pointer
+                        ? (screens_.pointer->location() + screens_.pointer->desktopOrigin()).toPoint()
+                        : QCursor::pos();
+    panelScreen_ = panelScreen(panelIcon_.isEmpty() ? panelPointer_ : panelIcon_.center());
+    fitPanel();
+    scroller_->verticalScrollBar()->setValue(0);
     // Each opening starts from the first control, whichever the last one left focused.
     focusFirstControl(*popup_);
     popup_->show();
+}
+
+// The screen at this point of Qt's global coordinates: the stand-in's, whose usable areas leave
+// out every monitor's docks and panels (Qt's own may not), else Qt's.
+PanelScreen TidewrightStatusItem::panelScreen(const QPoint& at) const {
+    if (screens_.screens && screens_.pointer) {
+        std::vector<tidewright::ScreenGeometry> device;
+        try {
+            device = screens_.screens->screens();
+        } catch (const tidewright::GeometryError& error) {
+            qCWarning(trayLog) << "screens unreadable, kind" << static_cast<int>(error.kind);
+        }
+        const QPoint origin = screens_.pointer->desktopOrigin();
+        const std::vector<corbel::QtScreenScale> scales = screens_.pointer->screenScales();
+        const std::vector<tidewright::ScreenGeometry> inUnits =
+            corbel::screensInQtUnits(device, scales, origin);
+        if (!inUnits.empty()) {
+            const std::size_t index = corbel::screenContaining(inUnits, QPointF(at - origin)).value_or(0);
+            PanelScreen screen;
+            screen.usable = corbel::rectOf(inUnits[index].usableArea()).translated(origin).toRect();
+            screen.usablePixels = corbel::rectOf(device[index].usableArea()).translated(origin).toRect();
+            const QRectF frame = corbel::rectOf(device[index].frame()).translated(origin);
+            screen.corner = frame.topLeft().toPoint();
+            // The ratio of the Qt screen that is this one, as the mapping found it; 1 where none is.
+            double closest = 1;
+            for (const corbel::QtScreenScale& qt : scales) {
+                const double apart = std::abs(qt.geometry.width() * qt.ratio - frame.width()) / frame.width();
+                if (qt.geometry.topLeft() == screen.corner && qt.ratio > 0 && apart < closest) {
+                    screen.ratio = qt.ratio;
+                    closest = apart;
+                }
+            }
+            return screen;
+        }
+    }
+    const QScreen* screen = QGuiApplication::screenAt(at);
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen == nullptr) {
+        return {QRect(at, QSize(4096, 4096)), QRect(at, QSize(4096, 4096)), at, 1};
+    }
+    const QRect usable = screen->availableGeometry();
+    const QPoint corner = screen->geometry().topLeft();
+    const double ratio = screen->devicePixelRatio();
+    // Qt rounds its units to the nearest; the device pixels are taken inward of what they cover.
+    const auto near = [&](int unit, int from) {
+        return from + static_cast<int>(std::ceil((unit - from) * ratio - hair));
+    };
+    const auto far = [&](int unit, int from) {
+        return from + static_cast<int>(std::floor((unit - from) * ratio + hair));
+    };
+    const QPoint topLeft(near(usable.left(), corner.x()), near(usable.top(), corner.y()));
+    const QPoint end(far(usable.right() + 1, corner.x()), far(usable.bottom() + 1, corner.y()));
+    return {usable, QRect(topLeft, QSize(end.x() - topLeft.x(), end.y() - topLeft.y())), corner, ratio};
+}
+
+// The popup takes the content's size, capped by the screen, at the place the opening's icon or
+// pointer gives it: so a panel whose content changes keeps the edge that faces the tray.
+void TidewrightStatusItem::fitPanel() {
+    const int width = host_->sizeHint().width();
+    const QSize content(width, host_->hasHeightForWidth() ? host_->heightForWidth(width)
+                                                          : host_->sizeHint().height());
+    const QRect frame = panelFrame(panelIcon_, panelPointer_, content,
+                                   scroller_->verticalScrollBar()->sizeHint().width(), panelScreen_);
+    host_->resize(content);
+    if (popup_->geometry() != frame) {
+        popup_->setGeometry(frame);
+    }
 }
 
 void TidewrightStatusItem::closePanel() {
@@ -335,6 +469,25 @@ QPoint TidewrightStatusItem::panelOrigin(const QRect& icon, const QPoint& pointe
     x = std::max(available.left(), std::min(x, available.right() + 1 - panel.width()));
     y = std::max(available.top(), std::min(y, available.bottom() + 1 - panel.height()));
     return {x, y};
+}
+
+QRect TidewrightStatusItem::panelFrame(const QRect& icon, const QPoint& pointer, const QSize& content,
+                                       int barWidth, const PanelScreen& screen) {
+    const QRect& usable = screen.usable;
+    const QRect& pixels = screen.usablePixels;
+    const int height = std::min(content.height(), usable.height());
+    const auto widthFor = [&](int shown) {
+        return std::min(content.width() + (shown < content.height() ? barWidth : 0), usable.width());
+    };
+    QPoint origin = panelOrigin(icon, pointer, QSize(widthFor(height), height), usable);
+    const Axis vertical = fitAxis({origin.y(), height}, usable.top(), usable.bottom() + 1, screen.corner.y(),
+                                  screen.ratio, pixels.top(), pixels.bottom() + 1);
+    // Shortened to land inside: it scrolls, and widens by the bar.
+    origin = panelOrigin(icon, pointer, QSize(widthFor(vertical.length), vertical.length), usable);
+    const Axis horizontal =
+        fitAxis({origin.x(), widthFor(vertical.length)}, usable.left(), usable.right() + 1, screen.corner.x(),
+                screen.ratio, pixels.left(), pixels.right() + 1);
+    return {horizontal.start, vertical.start, horizontal.length, vertical.length};
 }
 
 } // namespace tidewright

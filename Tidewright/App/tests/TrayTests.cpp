@@ -4,9 +4,11 @@
 // goes, and the popup's ways of closing.
 
 #include <QApplication>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
-#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "AppHarness.hpp"
+#include "FakeDesktop.hpp"
 #include "corbel/ui/CorbelBrand.hpp"
 #include "corbel/ui/KitColors.hpp"
 #include "corbel/ui/KitSwitch.hpp"
@@ -320,6 +323,152 @@ TEST(TidewrightStatusItem, ThePanelGoesBesideTheIconOrAtThePointerAndStaysOnTheS
     for (const auto& c : cases) {
         EXPECT_EQ(TidewrightStatusItem::panelOrigin(c.icon, c.pointer, panel, c.available), c.origin) << c.name;
     }
+}
+
+// Qt's rounding of a frame in its units to device pixels: the position from the screen's corner
+// and the size, each to the nearest pixel.
+QRect inDevicePixels(const QRect& frame, const PanelScreen& screen) {
+    const QPoint corner = screen.corner;
+    return {corner + (frame.topLeft() - corner) * screen.ratio, frame.size() * screen.ratio};
+}
+
+TEST(TidewrightStatusItem, ThePanelLiesWhollyOnTheUsableAreaInDevicePixelsScrollingWhereTaller) {
+    // 1920x1080 at 2 and at 1.25 and 2560x1600 at 1.5, each with a bar of 30 device pixels along its
+    // bottom where the tray is; the scroll bar 10 units wide.
+    const PanelScreen atTwo{{0, 0, 960, 525}, {0, 0, 1920, 1050}, {0, 0}, 2};
+    const PanelScreen atOneAndAQuarter{{0, 0, 1536, 840}, {0, 0, 1920, 1050}, {0, 0}, 1.25};
+    // As Qt rounds the whole screen (1706.67 x 1066.67 units) rather than inward.
+    const PanelScreen qtsOwnAtOneAndAHalf{{0, 0, 1707, 1067}, {0, 0, 2560, 1600}, {0, 0}, 1.5};
+    // 31 device pixels above and one below: the usable area's top falls on half a device pixel.
+    const PanelScreen halvesAtOneAndAHalf{{0, 21, 1706, 1045}, {0, 31, 2560, 1568}, {0, 0}, 1.5};
+    const struct {
+        const char* name;
+        QRect icon;
+        QPoint pointer;
+        int contentHeight;
+        PanelScreen screen;
+        QRect frame;
+    } cases[] = {
+        {"at 2, taller than the screen: capped to the usable height, the bar beside the content",
+         {600, 527, 12, 12},
+         {5, 5},
+         617,
+         atTwo,
+         {606 - 189, 0, 378, 525}},
+        {"at 2, shorter: above the icon at its own size",
+         {600, 527, 12, 12},
+         {5, 5},
+         400,
+         atTwo,
+         {606 - 184, 527 - 4 - 400, 368, 400}},
+        {"at 1.5, Qt's screen rounded up: in a unit from the right edge",
+         {1690, 0, 16, 16},
+         {5, 5},
+         617,
+         qtsOwnAtOneAndAHalf,
+         {1338, 20, 368, 617}},
+        {"at 1.5, at the pointer low on the screen: up a unit from the bottom edge",
+         {},
+         {800, 500},
+         617,
+         qtsOwnAtOneAndAHalf,
+         {616, 449, 368, 617}},
+        {"at 1.5, the whole usable height past both edges' halves: a unit shorter",
+         {},
+         {800, 500},
+         2000,
+         halvesAtOneAndAHalf,
+         {611, 21, 378, 1044}},
+        {"at 1.25, above the icon: its bottom edge at the icon",
+         {1000, 842, 18, 18},
+         {5, 5},
+         740,
+         atOneAndAQuarter,
+         {825, 842 - 4 - 740, 368, 740}},
+        {"at 1.25, shorter: its bottom edge still at the icon",
+         {1000, 842, 18, 18},
+         {5, 5},
+         620,
+         atOneAndAQuarter,
+         {825, 842 - 4 - 620, 368, 620}},
+    };
+    for (const auto& c : cases) {
+        const QRect frame =
+            TidewrightStatusItem::panelFrame(c.icon, c.pointer, QSize(368, c.contentHeight), 10, c.screen);
+        EXPECT_EQ(frame, c.frame) << c.name;
+        EXPECT_TRUE(c.screen.usable.contains(frame)) << c.name;
+        EXPECT_TRUE(c.screen.usablePixels.contains(inDevicePixels(frame, c.screen)))
+            << c.name << ": " << inDevicePixels(frame, c.screen).bottom() << " "
+            << inDevicePixels(frame, c.screen).right();
+    }
+}
+
+// The panel over a fake desktop: a 1920x1080 screen in device pixels with a bar of 30 along its bottom,
+// opened at the pointer low on it.
+struct PanelOnFakeDesktop : RunningHarness {
+    PanelOnFakeDesktop() {
+        screens->list = {corbel::testing::screen(1, {0, 0, 1920, 1080}, {0, 0, 1920, 1050})};
+        pointer->mouse = QPointF(700, 1000);
+    }
+
+    QRect frame() const { return item.panelWindow()->geometry(); }
+    // Lets the panel's layout take a change of its content, and the panel fit it.
+    static void settle() {
+        for (int turn = 0; turn < 3; ++turn) {
+            QCoreApplication::sendPostedEvents();
+        }
+    }
+
+    std::shared_ptr<corbel::testing::FakeScreens> screens = std::make_shared<corbel::testing::FakeScreens>();
+    std::shared_ptr<corbel::testing::FakePointer> pointer = std::make_shared<corbel::testing::FakePointer>();
+    TidewrightStatusItem item{model, nullptr, {}, {screens, pointer}};
+};
+
+TEST(TidewrightStatusItem, ThePanelKeepsTheEdgeFacingThePointerWhenItsContentGrowsOrShrinks) {
+    PanelOnFakeDesktop p;
+    p.item.showPanel();
+    ASSERT_NE(p.item.panelWindow(), nullptr);
+    const QRect opened = p.frame();
+    EXPECT_EQ(opened.bottom() + 1, 1000 - 4) << "above the pointer, low on the screen";
+    EXPECT_EQ(opened.center().x(), 700 - 1);
+
+    p.model->raiseIssue(TidewrightIssue::login);
+    p.settle();
+    const QRect grown = p.frame();
+    EXPECT_GT(grown.height(), opened.height()) << "the notice card came";
+    EXPECT_EQ(grown.bottom(), opened.bottom());
+    EXPECT_EQ(grown.center().x(), opened.center().x());
+
+    p.model->resolveIssue(TidewrightIssue::login);
+    p.settle();
+    EXPECT_EQ(p.frame(), opened) << "the card went";
+}
+
+TEST(TidewrightStatusItem, APanelTallerThanTheUsableAreaScrollsToItsLastControl) {
+    PanelOnFakeDesktop p;
+    p.screens->list = {corbel::testing::screen(1, {0, 0, 1920, 330}, {0, 0, 1920, 300})};
+    p.pointer->mouse = QPointF(700, 310);
+    p.item.showPanel();
+    p.settle();
+    const QRect frame = p.frame();
+    const TidewrightPanelHost& host = *p.item.panelHost();
+    const int content = host.heightForWidth(368);
+    ASSERT_GT(content, 300);
+    EXPECT_EQ(frame.y(), 0);
+    EXPECT_EQ(frame.height(), 300);
+    const auto* scroller = qobject_cast<QScrollArea*>(host.parentWidget()->parentWidget());
+    ASSERT_NE(scroller, nullptr);
+    const QScrollBar* bar = scroller->verticalScrollBar();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(frame.width(), 368 + bar->width()) << "nothing cut sideways";
+    EXPECT_EQ(host.size(), QSize(368, content));
+    EXPECT_EQ(bar->maximum(), content - scroller->viewport()->height()) << "the footer within reach";
+    EXPECT_EQ(bar->value(), 0) << "opened at its top";
+
+    scroller->verticalScrollBar()->setValue(bar->maximum());
+    p.item.closePanel();
+    p.item.showPanel();
+    EXPECT_EQ(bar->value(), 0) << "each opening starts at the top";
 }
 
 TEST(TidewrightStatusItem, ActivatingShowsThePanelInAPopupThatItsHooksEscapeAndTheIconClose) {

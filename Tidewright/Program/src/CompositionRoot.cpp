@@ -3,6 +3,7 @@
 #include "corbel/ui/CorbelSnapshot.hpp"
 #include "corbel/ui/KitLabels.hpp"
 #include "corbel/ui/QtWorkarounds.hpp"
+#include "corbel/ui/WindowKinds.hpp"
 #include "corbel/updates/DefaultsUpdateRecordStore.hpp"
 #include "corbel/updates/SiteUpdateFeed.hpp"
 #include "corbel/updates/UpdateChecker.hpp"
@@ -148,7 +149,13 @@ void CompositionRoot::showStatusItem() {
                 });
             });
         };
-        statusItem_ = std::make_unique<TidewrightStatusItem>(model, updateChecker(), std::move(appearance));
+        // The panel opens on the screens the kit's windows open on, less every monitor's docks.
+        PanelScreenSources screens;
+        if (const corbel::KitWindows* kit = corbel::KitWindows::current()) {
+            screens = {kit->services().screens, kit->services().pointer};
+        }
+        statusItem_ = std::make_unique<TidewrightStatusItem>(model, updateChecker(), std::move(appearance),
+                                                             std::move(screens));
     }
 }
 

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +42,8 @@ constexpr int panelWidth = 368;
 
 class TrayTest : public ::testing::Test {
 protected:
+    explicit TrayTest(platform::testing::X11TestWorld::Options options = {}) : world(options) {}
+
     // The program's viewable windows whose parent is the root: the popup, nothing else here.
     std::vector<WindowId> topLevelWindows() {
         std::vector<WindowId> found;
@@ -132,6 +135,162 @@ TEST_F(TrayTest, AnXEmbedTrayEmbedsTheIconAndAClickOnItOpensThePanelAboveIt) {
     xdotool("mousemove 900 200 click 1");
     EXPECT_TRUE(waitForNoPopup()) << "a click elsewhere closes it";
 }
+
+// A screen scaled as X11 users scale theirs, Xft.dpi in the display's resources before the start.
+struct ScaledScreen {
+    int width = 0;
+    int height = 0;
+    int dpi = 96;
+};
+
+std::string scaledName(const ::testing::TestParamInfo<ScaledScreen>& info) {
+    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) + "Dpi" +
+           std::to_string(info.param.dpi);
+}
+
+// The program on tint2's stock panel (a fresh HOME: a bar with a tray along the bottom edge, which
+// reserves its height), with a key taken before the start, so that the panel shows the card that
+// says so; the panel opened with a click on the icon and its frame read back from the server in
+// device pixels.
+class ScaledTrayTest : public TrayTest, public ::testing::WithParamInterface<ScaledScreen> {
+protected:
+    ScaledTrayTest() : TrayTest({.width = GetParam().width, .height = GetParam().height}) {}
+
+    void startOnTint2() {
+        const std::string resources = "echo 'Xft.dpi: " + std::to_string(GetParam().dpi) +
+                                      "' | DISPLAY=" + world.display() + " xrdb -merge";
+        ASSERT_EQ(std::system(resources.c_str()), 0) << resources;
+        ASSERT_TRUE(other.grab(testing::ProgramUnderTest::keysyms[3], testing::ProgramUnderTest::controlAlt));
+        platform::testing::ChildProcess::Options options;
+        options.environment = {{"DISPLAY", world.display()}, {"HOME", (setup.root() / "home").string()}};
+        options.quiet = true;
+        tint2 = std::make_unique<platform::testing::ChildProcess>(std::vector<std::string>{"tint2"}, options);
+        ASSERT_TRUE(world.waitUntil([&] { return world.selectionOwned("_NET_SYSTEM_TRAY_S0"); },
+                                    std::chrono::seconds(10)));
+        // The usable area: the screen above tint2's bar, as the bar itself lies.
+        std::optional<platform::x11::PixelRect> bar;
+        ASSERT_TRUE(world.waitUntil([&] {
+            for (const WindowId window : world.viewableWindowsOf(tint2->pid())) {
+                const platform::x11::PixelRect at = world.clientGeometry(window);
+                if (at.width == GetParam().width && at.y + at.height == GetParam().height) {
+                    bar = at;
+                }
+            }
+            return bar.has_value();
+        })) << "tint2's bar along the bottom";
+        usable = {0, 0, GetParam().width, bar->y};
+        program = setup.start();
+        icon = waitForEmbeddedIcon(tint2->pid());
+        ASSERT_TRUE(icon) << program->remainingLog();
+        ASSERT_TRUE(program->waitForHeldHotkeys(5)) << program->remainingLog();
+        // The decision that the key is taken, which brings the card.
+        ASSERT_TRUE(program->waitForLine("another program holds")) << program->remainingLog();
+    }
+
+    void clickIcon() {
+        const platform::x11::PixelRect at = world.clientGeometry(*icon);
+        xdotool("mousemove " + std::to_string(at.x + at.width / 2) + " " +
+                std::to_string(at.y + at.height / 2) + " click 1");
+    }
+
+    // The popup, whatever its width: the one top-level window of the program.
+    std::optional<WindowId> waitForPanel() {
+        std::optional<WindowId> panel;
+        world.waitUntil(
+            [&] {
+                const std::vector<WindowId> windows = topLevelWindows();
+                if (windows.size() == 1) {
+                    panel = windows[0];
+                }
+                return panel.has_value();
+            },
+            std::chrono::seconds(10));
+        return panel;
+    }
+
+    bool onTheUsableArea(const platform::x11::PixelRect& frame) const {
+        return frame.x >= usable.x && frame.y >= usable.y &&
+               frame.x + frame.width <= usable.x + usable.width &&
+               frame.y + frame.height <= usable.y + usable.height;
+    }
+
+    static std::string describe(const platform::x11::PixelRect& frame) {
+        return std::to_string(frame.width) + "x" + std::to_string(frame.height) + "+" +
+               std::to_string(frame.x) + "+" + std::to_string(frame.y);
+    }
+
+    double ratio() const { return GetParam().dpi / 96.0; }
+
+    platform::testing::ForeignKeyGrab other{world.display()};
+    std::unique_ptr<platform::testing::ChildProcess> tint2;
+    std::optional<WindowId> icon;
+    platform::x11::PixelRect usable;
+};
+
+// At 192 the panel is taller than the screen: it scrolls, wider by its scroll bar; at 144 its frame
+// ends where Qt's rounding of the icon's corner once put it a pixel past the right edge.
+TEST_P(ScaledTrayTest, ThePanelLiesWhollyOnTheUsableAreaScrollingWhereTaller) {
+    startOnTint2();
+    ASSERT_LT(usable.height, GetParam().height) << "tint2 reserves its bar";
+    clickIcon();
+    const std::optional<WindowId> panel = waitForPanel();
+    ASSERT_TRUE(panel) << program->remainingLog();
+    const platform::x11::PixelRect frame = world.clientGeometry(*panel);
+    EXPECT_TRUE(onTheUsableArea(frame)) << describe(frame) << " on " << describe(usable);
+    const int contentWidth = static_cast<int>(std::lround(panelWidth * ratio()));
+    if (GetParam().dpi == 192) {
+        EXPECT_GE(frame.height, usable.height - ratio())
+            << "as tall as the usable area, the content scrolling";
+        EXPECT_GT(frame.width, contentWidth) << "the scroll bar beside the content";
+    } else {
+        EXPECT_EQ(frame.width, contentWidth) << "all of it shows: no scroll bar";
+    }
+    EXPECT_LE(frame.y + frame.height, usable.y + usable.height) << "above the icon in the bottom bar";
+}
+
+INSTANTIATE_TEST_SUITE_P(XftDpi, ScaledTrayTest,
+                         ::testing::Values(ScaledScreen{1920, 1080, 192}, ScaledScreen{2560, 1600, 144}),
+                         scaledName);
+
+// At 120 the switch turned off takes the card away and on brings it back, while the panel stays
+// open above the icon: its bottom edge and its centre stay where they were, to Qt's rounding of a
+// unit to device pixels.
+class ScaledTrayShrinkTest : public ScaledTrayTest {};
+
+TEST_P(ScaledTrayShrinkTest, ThePanelKeepsItsBottomEdgeAboveTheTrayWhenItShrinksAndGrowsWhileOpen) {
+    startOnTint2();
+    clickIcon();
+    const std::optional<WindowId> panel = waitForPanel();
+    ASSERT_TRUE(panel) << program->remainingLog();
+    const platform::x11::PixelRect opened = world.clientGeometry(*panel);
+    EXPECT_TRUE(onTheUsableArea(opened)) << describe(opened);
+
+    const auto keepsItsEdge = [&](const platform::x11::PixelRect& now) {
+        return std::abs((now.y + now.height) - (opened.y + opened.height)) <= 1 &&
+               std::abs((2 * now.x + now.width) - (2 * opened.x + opened.width)) <= 2;
+    };
+    // The panel opens on its switch.
+    xdotool("key space");
+    ASSERT_TRUE(program->waitForHeldHotkeys(0)) << program->remainingLog();
+    platform::x11::PixelRect shrunk;
+    EXPECT_TRUE(
+        world.waitUntil([&] { return (shrunk = world.clientGeometry(*panel)).height < opened.height; },
+                        std::chrono::seconds(10)))
+        << "the card went: " << describe(shrunk);
+    EXPECT_TRUE(keepsItsEdge(shrunk)) << describe(shrunk) << " from " << describe(opened);
+
+    xdotool("key space");
+    ASSERT_TRUE(program->waitForHeldHotkeys(5)) << program->remainingLog();
+    platform::x11::PixelRect grown;
+    EXPECT_TRUE(world.waitUntil([&] { return (grown = world.clientGeometry(*panel)).height > shrunk.height; },
+                                std::chrono::seconds(10)))
+        << "the card came back: " << describe(grown);
+    EXPECT_TRUE(keepsItsEdge(grown)) << describe(grown) << " from " << describe(opened);
+    EXPECT_TRUE(onTheUsableArea(grown)) << describe(grown);
+}
+
+INSTANTIATE_TEST_SUITE_P(XftDpi, ScaledTrayShrinkTest, ::testing::Values(ScaledScreen{1920, 1080, 120}),
+                         scaledName);
 
 // WCAG's contrast ratio of two colours given as 0xAARRGGBB (alpha ignored).
 double contrast(std::uint32_t a, std::uint32_t b) {

@@ -3,9 +3,10 @@
 // display name and the status word as its tool tip, which StatusNotifierItem hosts show and read
 // out, and as the accessible name and description of an XEmbed icon's window) and, when it is
 // activated, the panel host in a frameless popup beside the icon, or at the pointer when the tray
-// does not say where the icon is. The popup closes through the panel's own hooks, Escape, or a
-// click elsewhere. Without a tray the program says so once and goes on with its hot keys; the
-// model hears whether a tray shows the icon.
+// does not say where the icon is, wholly on that screen's usable area (scrolling where taller) and
+// keeping the edge that faces the tray as its content changes. The popup closes through the
+// panel's own hooks, Escape, or a click elsewhere. Without a tray the program says so once and goes on with
+// its hot keys; the model hears whether a tray shows the icon.
 
 #include <QIcon>
 #include <QObject>
@@ -25,12 +26,18 @@
 #include <functional>
 #include <optional>
 
+class QScrollArea;
 class QSystemTrayIcon;
 class QWidget;
 
 namespace corbel {
+class DesktopPointer;
 class UpdateNotifier;
 } // namespace corbel
+
+namespace platform {
+class ScreenReading;
+} // namespace platform
 
 namespace tidewright {
 
@@ -45,14 +52,32 @@ struct TrayAppearanceSources {
     std::function<void(std::function<void(std::optional<platform::SystemTrayColors>)> answer)> trayColors;
 };
 
+// Where the panel learns the screens: the screens stand-in (usable areas less the struts of docks
+// and panels on each monitor) and Qt's mouse and scales, as the kit's windows have them. Either
+// missing: Qt's own screens.
+struct PanelScreenSources {
+    std::shared_ptr<const platform::ScreenReading> screens;
+    std::shared_ptr<const corbel::DesktopPointer> pointer;
+};
+
+// The screen a panel opens on: its usable area in Qt's global units and in device pixels (Qt's
+// native coordinates), its top-left corner, where both meet, and how many device pixels a unit takes.
+struct PanelScreen {
+    QRect usable;
+    QRect usablePixels;
+    QPoint corner;
+    double ratio = 1;
+};
+
 // Main thread only. REQUIRES a QApplication. Holds the model weakly.
 class TidewrightStatusItem final : public QObject {
 public:
     // Tells the model at once whether a tray runs; the icon waits for show(). updateNotifier goes to
     // the panel's chrome; none in snapshot mode.
     // REQUIRES: model is set; the notifier outlives the item.
-    TidewrightStatusItem(const std::shared_ptr<TidewrightAppModel>& model, corbel::UpdateNotifier* updateNotifier,
-                         TrayAppearanceSources appearance = {}, QObject* parent = nullptr);
+    TidewrightStatusItem(const std::shared_ptr<TidewrightAppModel>& model,
+                         corbel::UpdateNotifier* updateNotifier, TrayAppearanceSources appearance = {},
+                         PanelScreenSources screens = {}, QObject* parent = nullptr);
     ~TidewrightStatusItem() override;
 
     // Draws the icon and puts it in the tray; from then on it follows the status. Apart from the
@@ -87,6 +112,12 @@ public:
     // the icon sits in the lower half of the screen), or at the pointer when icon is empty; then
     // moved inside the available area.
     static QPoint panelOrigin(const QRect& icon, const QPoint& pointer, const QSize& panel, const QRect& available);
+    // The panel's frame in Qt's global units for content of this size: at most the usable area's
+    // height (the content then scrolls and the frame widens by barWidth for the scroll bar), placed
+    // by panelOrigin, then moved or shortened by a unit where Qt's rounding to device pixels would
+    // leave it a pixel past the usable area's device pixels.
+    static QRect panelFrame(const QRect& icon, const QPoint& pointer, const QSize& content, int barWidth,
+                            const PanelScreen& screen);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -97,6 +128,8 @@ private:
     void trayWithdrawn();
     void describeEmbeddedIcon(QWidget& icon) const;
     void reportTray(bool shown) const;
+    PanelScreen panelScreen(const QPoint& at) const;
+    void fitPanel();
 
     std::weak_ptr<TidewrightAppModel> model_;
     corbel::UpdateNotifier* updateNotifier_;
@@ -118,8 +151,16 @@ private:
     // Held weakly by the colour answers, which may come after the item went.
     std::shared_ptr<TidewrightStatusItem*> self_;
     QSystemTrayIcon* tray_;
+    PanelScreenSources screens_;
     QWidget* popup_ = nullptr;
+    QScrollArea* scroller_ = nullptr;
     TidewrightPanelHost* host_ = nullptr;
+    // Where the open panel was placed from, kept while it is open so that a change of its content
+    // keeps the edge facing the tray.
+    QRect panelIcon_;
+    QPoint panelPointer_;
+    PanelScreen panelScreen_;
+    bool fitPending_ = false;
 };
 
 } // namespace tidewright
