@@ -5,13 +5,17 @@
 #include "corbel/ui/KitEnvironment.hpp"
 #include "corbel/ui/QtWorkarounds.hpp"
 
+#include <QCoreApplication>
 #include <QEasingCurve>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QWindow>
 
 #include <cmath>
 
@@ -44,6 +48,47 @@ protected:
 private:
     FixedWindowContent& owner_;
     QWidget& content_;
+};
+
+// Watches the whole application while a part is revealed: the reveal ends at the user's first action
+// in this window, and the window's exposure (its mapping) starts the settling again. Input reaches
+// the widget under the mouse or with the focus, not this root, hence an application filter.
+class FixedWindowContent::UserWatch final : public QObject {
+public:
+    explicit UserWatch(FixedWindowContent& owner) : QObject(&owner), owner_(owner) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && watched == owner_.window()->windowHandle()) {
+            owner_.restartSettling();
+        } else if (isUserAction(*event) && watched->isWidgetType() &&
+                   static_cast<QWidget*>(watched)->window() == owner_.window()) {
+            owner_.stopRevealing();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static bool isUserAction(const QEvent& event) {
+        switch (event.type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+            return true;
+        case QEvent::FocusIn: {
+            // Not the focus the window's own activation gives.
+            const Qt::FocusReason reason = static_cast<const QFocusEvent&>(event).reason();
+            return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                   reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason;
+        }
+        default:
+            return false;
+        }
+    }
+
+    FixedWindowContent& owner_;
 };
 
 FixedWindowContent::FixedWindowContent(std::unique_ptr<QWidget> content, double initialWidth, bool scrolls,
@@ -88,9 +133,18 @@ FixedWindowContent::FixedWindowContent(std::unique_ptr<QWidget> content, double 
         }
     });
     // The range follows the content and the viewport, so a part being revealed is placed again
-    // with the sizes that hold now; the user's own scrolling ends the reveal.
-    QObject::connect(bar, &QScrollBar::rangeChanged, this, [this] { showRevealed(); });
+    // with the sizes that hold now, and the window has not settled yet; the user's own scrolling
+    // ends the reveal.
+    QObject::connect(bar, &QScrollBar::rangeChanged, this, [this] {
+        showRevealed();
+        restartSettling();
+    });
     QObject::connect(bar, &QScrollBar::actionTriggered, this, [this] { stopRevealing(); });
+    settle_ = new QTimer(this);
+    settle_->setSingleShot(true);
+    settle_->setInterval(settleMilliseconds);
+    QObject::connect(settle_, &QTimer::timeout, this, [this] { settled(); });
+    userWatch_ = new UserWatch(*this);
     fade_ = new QVariantAnimation(this);
     fade_->setDuration(edgeFadeMilliseconds);
     fade_->setEasingCurve(QEasingCurve::OutCubic);
@@ -98,7 +152,9 @@ FixedWindowContent::FixedWindowContent(std::unique_ptr<QWidget> content, double 
                      [this](const QVariant& value) { setEdgeOpacity(value.toDouble()); });
 }
 
-FixedWindowContent::~FixedWindowContent() = default;
+FixedWindowContent::~FixedWindowContent() {
+    stopRevealing();
+}
 
 void FixedWindowContent::start() {
     if (scrolls_) {
@@ -118,6 +174,17 @@ bool FixedWindowContent::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void FixedWindowContent::showEvent(QShowEvent* event) {
+    restartSettling();
+    QWidget::showEvent(event);
+}
+
+void FixedWindowContent::resizeEvent(QResizeEvent* event) {
+    // This root fills the window: its size is the window's.
+    restartSettling();
+    QWidget::resizeEvent(event);
+}
+
 void FixedWindowContent::hideEvent(QHideEvent* event) {
     // A window opened again later starts where the user left it.
     stopRevealing();
@@ -131,6 +198,8 @@ void FixedWindowContent::reveal(QWidget& target) {
     stopRevealing();
     revealed_ = &target;
     target.installEventFilter(this);
+    QCoreApplication::instance()->installEventFilter(userWatch_);
+    restartSettling();
     showRevealed();
 }
 
@@ -155,6 +224,27 @@ void FixedWindowContent::stopRevealing() {
         revealed_->removeEventFilter(this);
     }
     revealed_ = nullptr;
+    if (settle_ != nullptr) {
+        settle_->stop();
+    }
+    if (userWatch_ != nullptr && QCoreApplication::instance() != nullptr) {
+        QCoreApplication::instance()->removeEventFilter(userWatch_);
+    }
+}
+
+void FixedWindowContent::restartSettling() {
+    if (revealed_ != nullptr && isVisible()) {
+        settle_->start();
+    }
+}
+
+void FixedWindowContent::settled() {
+    // A window shown but not yet mapped by the window manager has its settling ahead of it; its
+    // exposure starts the wait again.
+    const QWindow* handle = window()->windowHandle();
+    if (handle != nullptr && handle->isExposed()) {
+        stopRevealing();
+    }
 }
 
 void FixedWindowContent::measure() {

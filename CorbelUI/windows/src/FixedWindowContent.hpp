@@ -5,7 +5,8 @@
 // and reported here, widened by the scroll bar while one shows; once the content is scrolled a
 // separator edge fades in along the top. The window manager draws the title bar outside the window,
 // so the edge takes a line of its own above the scroll area rather than lying over the content.
-// A part of the content can be brought into view, and kept there while the window settles.
+// A part of the content can be brought into view, and kept there while the window settles, until
+// the user's first action in the window.
 
 #include <QPointer>
 #include <QSizeF>
@@ -16,6 +17,7 @@
 #include <optional>
 
 class QScrollArea;
+class QTimer;
 class QVariantAnimation;
 
 namespace corbel {
@@ -26,6 +28,8 @@ public:
     // The edge over scrolled content: one line, faded in and out over 0.15 s, ease-out.
     static constexpr int edgeHeight = 1;
     static constexpr int edgeFadeMilliseconds = 150;
+    // The window has settled once its size and the scroll range have held this long while it shows.
+    static constexpr int settleMilliseconds = 400;
 
     // reduceMotion: asked at each change whether the edge comes and goes at once; empty is never.
     FixedWindowContent(std::unique_ptr<QWidget> content, double initialWidth, bool scrolls, Resize resize,
@@ -36,8 +40,10 @@ public:
     void start();
 
     // Scrolls so that all of target shows, or its top where it is taller than the visible part, and
-    // keeps it so while the content and the window settle their sizes, until the user scrolls or the
-    // window hides. Does nothing without scrolling or for a widget outside the content.
+    // keeps it so while the content and the window settle their sizes: until the window has shown
+    // and settled, the user acts in it (a click, a key, a wheel, a focus moved by Tab, the mouse or a
+    // shortcut, a scroll), or it hides. Does nothing without scrolling or for a widget outside the
+    // content.
     void reveal(QWidget& target);
     QWidget* revealed() const noexcept { return revealed_; }
 
@@ -50,13 +56,18 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     class Edge;
+    class UserWatch;
     void measure();
     void showRevealed();
     void stopRevealing();
+    void restartSettling();
+    void settled();
     void updateScrolled();
     void setEdgeOpacity(double opacity);
 
@@ -73,6 +84,8 @@ private:
     bool barShown_ = false;
     double edgeOpacity_ = 0;
     QPointer<QWidget> revealed_;
+    QTimer* settle_ = nullptr;
+    UserWatch* userWatch_ = nullptr;
 };
 
 } // namespace corbel

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -442,7 +443,8 @@ TEST_F(FixedWindowTest, ScrolledContentGetsAnEdgeAboveItThatHidesNothing) {
     }
 }
 
-// A page of three stacked parts, the middle one to be revealed; each part as high as a test sets.
+// A page of three stacked parts, the middle one to be revealed, the last one takes the focus; each
+// part as high as a test sets.
 class PartsContent final : public QWidget {
 public:
     PartsContent() {
@@ -453,6 +455,7 @@ public:
             *part = new QWidget(this);
             layout->addWidget(*part);
         }
+        below->setFocusPolicy(Qt::StrongFocus);
         setHeights(1500, 200, 1000);
     }
     void setHeights(int aboveHeight, int targetHeight, int belowHeight) {
@@ -566,6 +569,83 @@ TEST_F(FixedWindowRevealTest, ScrollingByTheUserOrClosingTheWindowEndsTheReveal)
         settle();
         EXPECT_EQ(bar->value(), value) << "not followed after its end";
     }
+}
+
+// The user's first action in the window ends the reveal at once, whatever is left of the settling:
+// a rule the user adds afterwards changes the page, and the view stays where the user has it.
+TEST_F(FixedWindowRevealTest, TheUsersFirstActionInTheWindowEndsTheReveal) {
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    };
+    const std::vector<Case> cases = {
+        {"a click",
+         [this] {
+             QTest::mouseClick(page->target, Qt::LeftButton);
+         }},
+        {"a key",
+         [this] {
+             QTest::keyClick(page->target, Qt::Key_Space);
+         }},
+        // Sideways: it scrolls nothing here.
+        {"a wheel",
+         [this] {
+             QWidget* viewport = root->scrollArea()->viewport();
+             const QPointF at(viewport->rect().center());
+             QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(-120, 0), Qt::NoButton,
+                               Qt::NoModifier, Qt::NoScrollPhase, false);
+             QApplication::sendEvent(viewport, &wheel);
+         }},
+        {"a focus moved by Tab",
+         [this] {
+             page->below->setFocus(Qt::TabFocusReason);
+         }},
+        {"a focus moved by the mouse",
+         [this] {
+             page->below->setFocus(Qt::MouseFocusReason);
+         }},
+    };
+    QApplication::setActiveWindow(fixed->window());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page->above->setFocus(Qt::OtherFocusReason);
+        page->setHeights(1500, 200, 1000);
+        settle();
+        bar->setValue(0);
+        revealInFixedWindow(*page->target);
+        ASSERT_EQ(root->revealed(), page->target);
+        c.act();
+        EXPECT_EQ(root->revealed(), nullptr);
+        const int value = bar->value();
+        page->setHeights(1700, 200, 1000);
+        settle();
+        EXPECT_EQ(bar->value(), value) << "the view stays where the user has it";
+    }
+}
+
+// While the window settles, the part is followed, through the window's own activation and a click
+// in another window; once the window has held its size for a while the reveal ends by itself, and
+// a later change of the page leaves the view where it is.
+TEST_F(FixedWindowRevealTest, TheRevealHoldsWhileTheWindowSettlesAndEndsOnceSettled) {
+    settle();
+    revealInFixedWindow(*page->target);
+    QApplication::setActiveWindow(fixed->window());
+    ASSERT_NE(fixed->window()->focusWidget(), nullptr) << "the activation gave a focus";
+    QWidget other;
+    other.show();
+    QTest::mouseClick(&other, Qt::LeftButton);
+    page->setHeights(1800, 200, 1000);
+    settle();
+    ASSERT_EQ(root->revealed(), page->target);
+    EXPECT_TRUE(targetWhollyShown()) << "followed while settling";
+
+    // Only time passes; the main loop runs.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return root->revealed() == nullptr; }, 10000))
+        << "the reveal ends once the window has settled";
+    const int value = bar->value();
+    page->setHeights(2100, 200, 1000);
+    settle();
+    EXPECT_EQ(bar->value(), value) << "not followed once settled";
 }
 
 // Keyboard rules: the window must be active for its shortcuts.

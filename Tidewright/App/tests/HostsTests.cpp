@@ -30,6 +30,7 @@
 #include "tidewright/presentation/TidewrightCopy.hpp"
 #include "tidewright/presentation/TidewrightDesktopCopy.hpp"
 #include "tidewright/shell/OpenAtLogin.hpp"
+#include "tidewright/views/TidewrightRuleRow.hpp"
 
 namespace tidewright {
 namespace {
@@ -417,34 +418,63 @@ TEST_F(NativePresenterTest, FinishingTheWelcomeClosesItsWindow) {
 }
 
 // The panel's "check shortcuts" in German on a laptop's screen, where the preferences are taller
-// than the window: the window scrolls so that the whole shortcuts group shows, down to its button
-// that opens the desktop's settings.
-TEST_F(NativePresenterTest, TheShortcutHelpShowsTheWholeShortcutsGroupInGerman) {
-    screens->list = {corbel::testing::screen(1, {0, 0, 1280, 800}, {0, 0, 1280, 800})};
-    const QLocale german(QLocale::German, QLocale::Germany);
-    QLocale::setDefault(german);
-    RunningHarness h;
-    h.hotkeys->refused = {FixedShortcut::left, FixedShortcut::right, FixedShortcut::up, FixedShortcut::down};
-    h.model->reconcile();
-    ASSERT_EQ(h.model->decision().conflictingShortcuts.size(), 4u);
+// than the window: the window holds them in its scroll area.
+class GermanShortcutHelpTest : public NativePresenterTest {
+protected:
+    GermanShortcutHelpTest() {
+        screens->list = {corbel::testing::screen(1, {0, 0, 1280, 800}, {0, 0, 1280, 800})};
+        h.hotkeys->refused = {FixedShortcut::left, FixedShortcut::right, FixedShortcut::up,
+                              FixedShortcut::down};
+        h.model->reconcile();
+    }
+    ~GermanShortcutHelpTest() override { QLocale::setDefault(QLocale::c()); }
 
-    // The model's presenter records; the native one stands in for it with the same window.
-    native.presentPreferences(*h.model, localizedCopy(TidewrightCopy::preferencesTitle, german));
-    h.model->perform(TidewrightPresentationAction::shortcutHelp);
-    for (int round = 0; round < 3; ++round) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        executor.runUntilIdle();
+    // The model's presenter records; the native one stands in for it with the same window. Returns
+    // the window's host, once the layouts and the window's resize have run.
+    TidewrightPreferencesHost* showShortcutHelp() {
+        native.presentPreferences(*h.model, localizedCopy(TidewrightCopy::preferencesTitle, german));
+        h.model->perform(TidewrightPresentationAction::shortcutHelp);
+        settle();
+        const std::vector<TidewrightPreferencesHost*> hosts =
+            corbel::testing::descendantsOf<TidewrightPreferencesHost>(
+                *corbel::KitWindows::require().preferences().window());
+        return hosts.size() == 1 ? hosts[0] : nullptr;
     }
 
-    corbel::FixedNativeWindow& window = *corbel::KitWindows::require().preferences().window();
-    const std::vector<TidewrightPreferencesHost*> hosts =
-        corbel::testing::descendantsOf<TidewrightPreferencesHost>(window);
-    ASSERT_EQ(hosts.size(), 1u);
+    void settle() {
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            executor.runUntilIdle();
+        }
+    }
+
+    // The part of the page the viewport shows that holds all of the widget.
+    static bool whollyShown(const QWidget& widget, const QWidget& viewport) {
+        return viewport.rect().contains(QRect(widget.mapTo(&viewport, QPoint(0, 0)), widget.size()));
+    }
+
+    static QLocale germanByDefault() {
+        const QLocale german(QLocale::German, QLocale::Germany);
+        QLocale::setDefault(german);
+        return german;
+    }
+
+    // The locale is set before the model starts.
+    const QLocale german = germanByDefault();
+    RunningHarness h;
+};
+
+// The window scrolls so that the whole shortcuts group shows, down to its button that opens the
+// desktop's settings.
+TEST_F(GermanShortcutHelpTest, TheShortcutHelpShowsTheWholeShortcutsGroupInGerman) {
+    ASSERT_EQ(h.model->decision().conflictingShortcuts.size(), 4u);
+    TidewrightPreferencesHost* host = showShortcutHelp();
+    ASSERT_NE(host, nullptr);
     // The page sits in the window's scroll area.
-    QWidget& viewport = *hosts[0]->parentWidget();
+    QWidget& viewport = *host->parentWidget();
     ASSERT_NE(qobject_cast<QScrollArea*>(viewport.parentWidget()), nullptr);
-    ASSERT_LT(viewport.height(), hosts[0]->height()) << "the page scrolls";
-    corbel::PreferencesGroup& group = hosts[0]->view().group(TidewrightPreferences::Group::shortcuts);
+    ASSERT_LT(viewport.height(), host->height()) << "the page scrolls";
+    corbel::PreferencesGroup& group = host->view().group(TidewrightPreferences::Group::shortcuts);
     const QRect shown(group.mapTo(&viewport, QPoint(0, 0)), group.size());
     EXPECT_TRUE(viewport.rect().contains(shown))
         << "the group's rows " << shown.top() << " to " << shown.bottom() << " of " << viewport.height();
@@ -457,9 +487,32 @@ TEST_F(NativePresenterTest, TheShortcutHelpShowsTheWholeShortcutsGroupInGerman) 
         }
     }
     ASSERT_EQ(buttons.size(), 1u);
-    EXPECT_TRUE(
-        viewport.rect().contains(QRect(buttons[0]->mapTo(&viewport, QPoint(0, 0)), buttons[0]->size())));
-    QLocale::setDefault(QLocale::c());
+    EXPECT_TRUE(whollyShown(*buttons[0], viewport));
+}
+
+// After the help the user chooses a second application with the button the help left in view: the
+// rules and the add row stay in view, and the view does not go back to the shortcuts group.
+TEST_F(GermanShortcutHelpTest, ARuleTheUserAddsAfterTheShortcutHelpStaysInView) {
+    const TidewrightRulePresentation terminal{BundleID("org.example.Terminal"), QStringLiteral("Terminal"),
+                                              OpeningAction::maximize, std::nullopt};
+    h.openingRules->rebuild({terminal}, {});
+    TidewrightPreferencesHost* host = showShortcutHelp();
+    ASSERT_NE(host, nullptr);
+    QWidget& viewport = *host->parentWidget();
+    TidewrightPreferences& view = host->view();
+    ASSERT_TRUE(whollyShown(view.chooseButton(), viewport)) << "the help leaves the add row in view";
+
+    h.log.clear();
+    QTest::mouseClick(&view.chooseButton(), Qt::LeftButton);
+    ASSERT_EQ(h.log, Log{"openingRules.presentChooser"});
+    h.openingRules->rebuild(
+        {{editor, QStringLiteral("Editor"), OpeningAction::center, std::nullopt}, terminal}, {});
+    settle();
+    ASSERT_EQ(view.ruleRows().size(), 2u);
+    for (const TidewrightRuleRow* row : view.ruleRows()) {
+        EXPECT_TRUE(whollyShown(*row, viewport)) << row->props().rule.name.toStdString();
+    }
+    EXPECT_TRUE(whollyShown(view.chooseButton(), viewport)) << "the add row";
 }
 
 TEST(TidewrightAppModelWindows, ShowPreferencesHandsThePresenterTheLocalizedTitle) {

@@ -652,44 +652,115 @@ TEST_F(ProgramAccessibilityTest, TheApplicationChooserIsGermanUnderAGermanLocale
 }
 
 // Stock openbox holds Control+Alt with the arrows. In German, on a laptop's screen, the panel's
-// "Tastenkürzel anzeigen" opens the preferences scrolled so that the shortcuts group shows whole:
-// its first row and its last button, which opens the desktop's settings, lie in the window.
-TEST_F(ProgramAccessibilityTest, TheShortcutHelpShowsTheWholeShortcutsGroupInGerman) {
-    world.setMonitors({{"laptop", {0, 0, 1280, 800}, true}});
-    platform::testing::ForeignKeyGrab openbox(world.display());
-    for (const std::size_t arrow : {0U, 1U, 2U, 4U}) {
-        ASSERT_TRUE(openbox.grab(testing::ProgramUnderTest::keysyms[arrow], testing::ProgramUnderTest::controlAlt));
-    }
-    // A desktop with a settings application, so that the group ends with its button.
-    setup = std::make_unique<testing::ProgramUnderTest>(world.display(), /*firstStart=*/false);
-    const std::filesystem::path applications = setup->root() / "dirs" / "applications";
-    std::filesystem::create_directories(applications);
-    std::ofstream(applications / "lxqt-config.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Settings\nExec=true\nOnlyShowIn=LXQt;\n";
-    setup->setEnvironment("XDG_CURRENT_DESKTOP", "LXQt");
-    setup->setEnvironment("DBUS_SESSION_BUS_ADDRESS", bus.address());
-    setup->setEnvironment("LC_ALL", "de_DE.UTF-8");
-    program = setup->start();
-    ASSERT_TRUE(program->waitForHeldHotkeys(2)) << program->remainingLog();
-    ASSERT_TRUE(pressInPanel(QStringLiteral("Tastenkürzel anzeigen")));
+// "Tastenkürzel anzeigen" opens the preferences scrolled to the shortcuts group.
+class GermanShortcutHelpTest : public ProgramAccessibilityTest {
+protected:
+    static constexpr std::uint32_t stateSensitive = 24; // AtspiStateType
     const QString title = QStringLiteral("Tidewright-Einstellungen");
-    ASSERT_TRUE(window(title)) << program->remainingLog();
-    const std::vector<WindowId> windows = world.mappedWindowsTitled(title.toStdString());
-    ASSERT_EQ(windows.size(), 1U);
+
+    // Opens the preferences from the panel's help; their window, once there.
+    std::optional<WindowId> openShortcutHelp() {
+        world.setMonitors({{"laptop", {0, 0, 1280, 800}, true}});
+        openbox = std::make_unique<platform::testing::ForeignKeyGrab>(world.display());
+        for (const std::size_t arrow : {0U, 1U, 2U, 4U}) {
+            EXPECT_TRUE(openbox->grab(testing::ProgramUnderTest::keysyms[arrow],
+                                      testing::ProgramUnderTest::controlAlt));
+        }
+        // A desktop with a settings application, so that the group ends with its button.
+        setup = std::make_unique<testing::ProgramUnderTest>(world.display(), /*firstStart=*/false);
+        const std::filesystem::path applications = setup->root() / "dirs" / "applications";
+        std::filesystem::create_directories(applications);
+        std::ofstream(applications / "lxqt-config.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Settings\nExec=true\nOnlyShowIn=LXQt;\n";
+        setup->setEnvironment("XDG_CURRENT_DESKTOP", "LXQt");
+        setup->setEnvironment("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        setup->setEnvironment("LC_ALL", "de_DE.UTF-8");
+        program = setup->start();
+        if (!program->waitForHeldHotkeys(2) || !pressInPanel(QStringLiteral("Tastenkürzel anzeigen")) ||
+            !window(title)) {
+            ADD_FAILURE() << program->remainingLog();
+            return std::nullopt;
+        }
+        const std::vector<WindowId> windows = world.mappedWindowsTitled(title.toStdString());
+        EXPECT_EQ(windows.size(), 1U);
+        return windows.empty() ? std::nullopt : std::optional<WindowId>(windows.front());
+    }
+
+    // Whether all of the element lies in the window's client area; why not, when not.
+    ::testing::AssertionResult inWindow(const AtspiElement& element, WindowId window) {
+        const std::optional<AtspiExtents> box = atspi->settledExtents(element);
+        if (!box) {
+            return ::testing::AssertionFailure() << "no extents";
+        }
+        const platform::x11::PixelRect client = world.clientGeometry(window);
+        if (box->y < client.y || box->y + box->height > client.y + client.height) {
+            return ::testing::AssertionFailure()
+                   << "rows " << box->y << " to " << box->y + box->height << ", the window's " << client.y
+                   << " to " << client.y + client.height;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    std::unique_ptr<platform::testing::ForeignKeyGrab> openbox;
+};
+
+// The shortcuts group shows whole: its first row and its last button, which opens the desktop's
+// settings, lie in the window.
+TEST_F(GermanShortcutHelpTest, TheShortcutHelpShowsTheWholeShortcutsGroupInGerman) {
+    const std::optional<WindowId> preferences = openShortcutHelp();
+    ASSERT_TRUE(preferences);
     const std::optional<AtspiElement> firstRow =
         element(title, QStringLiteral("label"), QStringLiteral("Linke Hälfte"));
     const std::optional<AtspiElement> settings =
         element(title, QStringLiteral("push button"), QStringLiteral("Desktop-Einstellungen öffnen"));
     ASSERT_TRUE(firstRow && settings);
     for (const AtspiElement& inGroup : {*firstRow, *settings}) {
-        const std::optional<AtspiExtents> box = atspi->settledExtents(inGroup);
-        ASSERT_TRUE(box);
-        const platform::x11::PixelRect client = world.clientGeometry(windows.front());
-        EXPECT_GE(box->y, client.y) << atspi->name(inGroup).toStdString();
-        EXPECT_LE(box->y + box->height, client.y + client.height)
-            << atspi->name(inGroup).toStdString() << " ends at " << box->y + box->height << ", the window at "
-            << client.y + client.height;
+        EXPECT_TRUE(inWindow(inGroup, *preferences)) << atspi->name(inGroup).toStdString();
     }
+}
+
+// After the help, the user adds rules for two running applications from the keyboard, with the add
+// menu the help left in view: the rules and the add menu stay in view, rather than the view going
+// back to the shortcuts group as the list grows.
+TEST_F(GermanShortcutHelpTest, RulesAddedAfterTheShortcutHelpStayInView) {
+    const std::unique_ptr<platform::testing::TestClient> running = world.startClient();
+    running->open("title=running x=100 y=100 w=400 h=300");
+    // Another application: WM_CLASS "notes", "Notizen", as the client writes raw bytes.
+    std::string notes = "prop=WM_CLASS:STRING:8:";
+    for (const char byte : std::string("notes\0Notizen", 13)) {
+        notes += std::to_string(static_cast<unsigned char>(byte)) + ",";
+    }
+    const std::unique_ptr<platform::testing::TestClient> other = world.startClient();
+    other->open("title=notes x=200 y=100 w=400 h=300 " + notes + "0");
+    const std::optional<WindowId> preferences = openShortcutHelp();
+    ASSERT_TRUE(preferences);
+    const std::optional<AtspiElement> openAtLogin =
+        element(title, QStringLiteral("check box"), QStringLiteral("Beim Anmelden öffnen"));
+    ASSERT_TRUE(openAtLogin && poll([&] { return atspi->focused(*openAtLogin); }));
+    const std::optional<AtspiElement> add = focusAfterKeys("Tab");
+    ASSERT_EQ(reading(add), QStringLiteral("button menu \"Laufendes Programm hinzufügen\""));
+
+    std::vector<AtspiElement> rules;
+    for (const char* application : {"Notizen", "TidewrightTest"}) {
+        SCOPED_TRACE(application);
+        // The menu opens on its first entry that makes a new rule.
+        std::optional<AtspiElement> entry = focusAfterKeys("space");
+        if (entry && !atspi->hasState(*entry, stateSensitive)) {
+            entry = focusAfterKeys("Down");
+        }
+        ASSERT_EQ(reading(entry),
+                  QStringLiteral("menu item \"") + QString::fromUtf8(application) + QLatin1Char('"'));
+        key("Return");
+        ASSERT_TRUE(poll([&] { return atspi->focused(*add); })) << "the focus is back on the add menu";
+    }
+    for (const char* rule : {"Beim Öffnen wmclass.TidewrightTest", "Beim Öffnen wmclass.Notizen"}) {
+        const std::optional<AtspiElement> menu =
+            element(title, QStringLiteral("button menu"), QString::fromUtf8(rule));
+        ASSERT_TRUE(menu) << "the rule is made";
+        EXPECT_TRUE(inWindow(*menu, *preferences)) << rule;
+    }
+    EXPECT_TRUE(inWindow(*add, *preferences)) << "the add menu";
+    image(*preferences).save(QStringLiteral(TIDEWRIGHT_ACCESSIBILITY_SHOTS "/shortcut-help-rules-added.png"));
 }
 
 // Menu buttons as a keyboard-only or screen-reader user works them: the keys that open one, what

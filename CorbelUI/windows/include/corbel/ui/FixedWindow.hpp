@@ -99,8 +99,9 @@ std::optional<QRectF> centerOnMouseScreen(QWidget& window, const platform::Scree
                                           const DesktopPointer& pointer, QSizeF frameSize);
 
 // Scrolls the fixed window that holds widget so that all of it shows, or its top where it is taller
-// than the window, and keeps it in view while the window settles its size, until the user scrolls
-// or the window closes. Does nothing outside a fixed window that scrolls its content.
+// than the window, and keeps it in view while the window settles its size, until the window has
+// settled, the user acts in it (a click, a key, a wheel, a focus moved by them, a scroll) or it
+// closes. Does nothing outside a fixed window that scrolls its content.
 void revealInFixedWindow(QWidget& widget);
 
 // The window's outer frame in the kit's coordinates (Qt's global ones less the desktop origin), and
