@@ -307,18 +307,35 @@ struct IconOnTray {
     double standingOut = 0;
 };
 
+// The whole screen as the server holds it, and where a window lies on it; none while either cannot
+// be read.
+struct WindowOnScreen {
+    platform::testing::WindowImage screen;
+    platform::x11::PixelRect at;
+};
+
+std::optional<WindowOnScreen> windowOnScreen(platform::testing::X11TestWorld& world, WindowId window) {
+    WindowId root = window;
+    while (const std::optional<WindowId> parent = world.parentOf(root)) {
+        root = *parent;
+    }
+    const platform::x11::PixelRect at = world.clientGeometry(window);
+    std::optional<platform::testing::WindowImage> screen = world.windowImage(root);
+    if (!screen || at.width <= 0 || at.height <= 0) {
+        return std::nullopt;
+    }
+    return WindowOnScreen{std::move(*screen), at};
+}
+
 class TrayLookTest : public TrayTest {
 protected:
     std::optional<IconOnTray> measure(WindowId icon) {
-        WindowId root = icon;
-        while (const std::optional<WindowId> parent = world.parentOf(root)) {
-            root = *parent;
-        }
-        const platform::x11::PixelRect at = world.clientGeometry(icon);
-        const std::optional<platform::testing::WindowImage> screen = world.windowImage(root);
-        if (!screen || at.width <= 0 || at.height <= 0) {
+        const std::optional<WindowOnScreen> shot = windowOnScreen(world, icon);
+        if (!shot) {
             return std::nullopt;
         }
+        const platform::testing::WindowImage* screen = &shot->screen;
+        const platform::x11::PixelRect& at = shot->at;
         const auto pixelAt = [&](int x, int y) {
             return screen->pixels[static_cast<std::size_t>(y * screen->width + x)] & 0xffffff;
         };
@@ -420,15 +437,12 @@ TEST_F(TrayLookTest, TheIconTakesTheNormalColourATrayStates) {
 // How far apart the darkest and the lightest pixel over the icon's window are on the screen, in grey
 // from 0 to 1: 0 where the icon is one colour with its panel.
 std::optional<double> greySpanOnScreen(platform::testing::X11TestWorld& world, WindowId icon) {
-    WindowId root = icon;
-    while (const std::optional<WindowId> parent = world.parentOf(root)) {
-        root = *parent;
-    }
-    const platform::x11::PixelRect at = world.clientGeometry(icon);
-    const std::optional<platform::testing::WindowImage> screen = world.windowImage(root);
-    if (!screen || at.width <= 0 || at.height <= 0) {
+    const std::optional<WindowOnScreen> shot = windowOnScreen(world, icon);
+    if (!shot) {
         return std::nullopt;
     }
+    const platform::testing::WindowImage* screen = &shot->screen;
+    const platform::x11::PixelRect& at = shot->at;
     int darkest = 255, lightest = 0;
     for (int y = std::max(at.y, 0); y < std::min(at.y + at.height, screen->height); ++y) {
         for (int x = std::max(at.x, 0); x < std::min(at.x + at.width, screen->width); ++x) {
