@@ -28,8 +28,9 @@ public:
     // The edge over scrolled content: one line, faded in and out over 0.15 s, ease-out.
     static constexpr int edgeHeight = 1;
     static constexpr int edgeFadeMilliseconds = 150;
-    // The window has settled once its size and the scroll range have held this long while it shows.
-    static constexpr int settleMilliseconds = 400;
+    // The window has settled once its size and the scroll range have held this long while it shows:
+    // long enough for a window manager busy decorating it, short beside a user's next step.
+    static constexpr int settleMilliseconds = 1000;
 
     // reduceMotion: asked at each change whether the edge comes and goes at once; empty is never.
     FixedWindowContent(std::unique_ptr<QWidget> content, double initialWidth, bool scrolls, Resize resize,
