@@ -9,10 +9,6 @@ QRectF rectOf(const tidewright::DesktopFrame& frame) {
     return {frame.minX(), frame.minY(), frame.size().width().value(), frame.size().height().value()};
 }
 
-namespace {
-
-// The ratio of the Qt screen that is this screen: its corner on the frame's, its size the frame's to
-// Qt's rounding of the extent (under one unit); the closest when several are.
 std::optional<double> ratioOf(const QRectF& frame, const std::vector<QtScreenScale>& qtScreens,
                               QPoint desktopOrigin) {
     std::optional<double> ratio;
@@ -31,6 +27,8 @@ std::optional<double> ratioOf(const QRectF& frame, const std::vector<QtScreenSca
     }
     return ratio;
 }
+
+namespace {
 
 tidewright::DesktopFrame frameOf(double left, double top, double right, double bottom) {
     using tidewright::Points;

@@ -341,17 +341,10 @@ PanelScreen TidewrightStatusItem::panelScreen(const QPoint& at) const {
             PanelScreen screen;
             screen.usable = corbel::rectOf(inUnits[index].usableArea()).translated(origin).toRect();
             screen.usablePixels = corbel::rectOf(device[index].usableArea()).translated(origin).toRect();
-            const QRectF frame = corbel::rectOf(device[index].frame()).translated(origin);
-            screen.corner = frame.topLeft().toPoint();
+            const QRectF frame = corbel::rectOf(device[index].frame());
+            screen.corner = frame.topLeft().toPoint() + origin;
             // The ratio of the Qt screen that is this one, as the mapping found it; 1 where none is.
-            double closest = 1;
-            for (const corbel::QtScreenScale& qt : scales) {
-                const double apart = std::abs(qt.geometry.width() * qt.ratio - frame.width()) / frame.width();
-                if (qt.geometry.topLeft() == screen.corner && qt.ratio > 0 && apart < closest) {
-                    screen.ratio = qt.ratio;
-                    closest = apart;
-                }
-            }
+            screen.ratio = corbel::ratioOf(frame, scales, origin).value_or(1);
             return screen;
         }
     }

@@ -187,24 +187,30 @@ protected:
         ASSERT_TRUE(program->waitForLine("another program holds")) << program->remainingLog();
     }
 
-    void clickIcon() {
-        const platform::x11::PixelRect at = world.clientGeometry(*icon);
-        xdotool("mousemove " + std::to_string(at.x + at.width / 2) + " " +
-                std::to_string(at.y + at.height / 2) + " click 1");
-    }
-
-    // The popup, whatever its width: the one top-level window of the program.
-    std::optional<WindowId> waitForPanel() {
+    // A click on the icon once tint2 holds it still (it lays its tray out again as icons come),
+    // and the popup it opens, whatever its width: the one top-level window of the program. A click
+    // that came while the icon was still being laid out is made again, as a user would.
+    std::optional<WindowId> openPanel() {
         std::optional<WindowId> panel;
-        world.waitUntil(
-            [&] {
-                const std::vector<WindowId> windows = topLevelWindows();
-                if (windows.size() == 1) {
-                    panel = windows[0];
-                }
-                return panel.has_value();
-            },
-            std::chrono::seconds(10));
+        for (int attempt = 0; attempt < 3 && !panel; ++attempt) {
+            platform::x11::PixelRect at = world.clientGeometry(*icon);
+            world.waitUntil([&] {
+                const platform::x11::PixelRect before = at;
+                at = world.clientGeometry(*icon);
+                return at == before;
+            });
+            xdotool("mousemove --sync " + std::to_string(at.x + at.width / 2) + " " +
+                    std::to_string(at.y + at.height / 2) + " click 1");
+            world.waitUntil(
+                [&] {
+                    const std::vector<WindowId> windows = topLevelWindows();
+                    if (windows.size() == 1) {
+                        panel = windows[0];
+                    }
+                    return panel.has_value();
+                },
+                std::chrono::seconds(4));
+        }
         return panel;
     }
 
@@ -232,8 +238,7 @@ protected:
 TEST_P(ScaledTrayTest, ThePanelLiesWhollyOnTheUsableAreaScrollingWhereTaller) {
     startOnTint2();
     ASSERT_LT(usable.height, GetParam().height) << "tint2 reserves its bar";
-    clickIcon();
-    const std::optional<WindowId> panel = waitForPanel();
+    const std::optional<WindowId> panel = openPanel();
     ASSERT_TRUE(panel) << program->remainingLog();
     const platform::x11::PixelRect frame = world.clientGeometry(*panel);
     EXPECT_TRUE(onTheUsableArea(frame)) << describe(frame) << " on " << describe(usable);
@@ -259,8 +264,7 @@ class ScaledTrayShrinkTest : public ScaledTrayTest {};
 
 TEST_P(ScaledTrayShrinkTest, ThePanelKeepsItsBottomEdgeAboveTheTrayWhenItShrinksAndGrowsWhileOpen) {
     startOnTint2();
-    clickIcon();
-    const std::optional<WindowId> panel = waitForPanel();
+    const std::optional<WindowId> panel = openPanel();
     ASSERT_TRUE(panel) << program->remainingLog();
     const platform::x11::PixelRect opened = world.clientGeometry(*panel);
     EXPECT_TRUE(onTheUsableArea(opened)) << describe(opened);

@@ -32,6 +32,12 @@ std::vector<tidewright::ScreenGeometry>
 screensInQtUnits(const std::vector<tidewright::ScreenGeometry>& screens,
                  const std::vector<QtScreenScale>& qtScreens, QPoint desktopOrigin);
 
+// The ratio of the Qt screen that is the screen with this frame in the desktop's device pixels: its
+// corner on the frame's (less the desktop origin), its size the frame's to Qt's rounding of the
+// extent (under one unit); the closest when several are, none when none is.
+std::optional<double> ratioOf(const QRectF& frame, const std::vector<QtScreenScale>& qtScreens,
+                              QPoint desktopOrigin);
+
 // The content height a window adopts for a reported height: rounded up to a multiple of 4, at most
 // the visible height less the margin, and never under 1.
 double fixedContentHeight(double reportedHeight, double visibleHeight);
