@@ -29,6 +29,12 @@ public:
         return scales;
     }
 
+    bool positionHolds(const QWidget& window) const override {
+        const QWindow* handle = window.windowHandle();
+        const QScreen* screen = handle != nullptr ? handle->screen() : nullptr;
+        return screen == nullptr || screen->geometry().contains(handle->geometry().center());
+    }
+
     void keepOnScreenAt(QWidget& window, QPointF point) const override {
         QWindow* handle = window.windowHandle();
         QScreen* screen = QGuiApplication::screenAt((point + QPointF(desktopOrigin())).toPoint());

@@ -225,8 +225,9 @@ QRectF FixedWindow::currentFrame() const {
     const QSizeF size(clientSize_.grownBy(margins));
     // Until the window manager has first shown the window, the position is where this window put
     // it: Qt reports the passing positions of its reparenting (at the root's corner, on whichever
-    // screen is there).
-    if (placedClient_ && !window_->shownOnScreen()) {
+    // screen is there). So it is while Qt's position is worked out through another screen than the
+    // window's, as after such a passing position.
+    if (placedClient_ && (!window_->shownOnScreen() || !services_.pointer->positionHolds(*window_))) {
         return {*placedClient_ - QPointF(margins.left(), margins.top()), size};
     }
     // Then where the window is now, wherever the user moved it, also while another desktop hides
@@ -268,11 +269,9 @@ void FixedWindow::fit(QSizeF size, bool onlyWhenResized) {
     if (client != clientSize_ || QPointF(origin) != current.topLeft()) {
         // Resizing may be when the window learns its decorations; that news waits until this frame
         // is set, or the frame computed without them would overwrite the one computed with them.
-        // On the screen it is going to first, so that Qt turns the new size into device pixels
-        // there.
         applying_ = true;
-        place(origin);
         setClientSize(client);
+        place(origin);
         applying_ = false;
         // A window that grew or shrank about its centre (a scroll bar that came) is as centred as
         // it was, and is centred again once its decorations are known.

@@ -203,8 +203,15 @@ TEST(LiveFixedWindow, AMovedWindowStaysWhereTheUserPutItThroughARefitOnAnotherDe
             return content;
         });
     const auto id = static_cast<platform::x11::WindowId>(preferences.winId());
-    ASSERT_TRUE(
-        runUntil([&] { return world.frameExtents(id).top > 0 && preferences.windowHandle()->isExposed(); }));
+    // Settled: shown, decorated, the decorations known to Qt, and centred with them.
+    const auto centred = [&] {
+        const QRect frame = outerFrame(world, id);
+        return std::abs(frame.center().x() - 960) <= 1 && std::abs(frame.center().y() - 540) <= 1;
+    };
+    ASSERT_TRUE(runUntil([&] {
+        return world.frameExtents(id).top > 0 && preferences.windowHandle()->isExposed() &&
+               preferences.frameMargins().top() > 0 && centred();
+    }));
     const QRect first = outerFrame(world, id);
 
     // The user moves it aside, then goes to the other desktop.
