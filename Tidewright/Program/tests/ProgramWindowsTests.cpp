@@ -172,6 +172,21 @@ protected:
                        client.height + wm.top + wm.bottom);
     }
 
+    static QRectF rectOf(const DesktopFrame& frame) {
+        return {frame.minX(), frame.minY(), frame.size().width().value(), frame.size().height().value()};
+    }
+
+    // Where the window of this title lies, for a failure's message.
+    std::string describe(const std::string& title) {
+        const std::optional<WindowId> window = windowTitled(title);
+        if (!window) {
+            return title + " not shown";
+        }
+        const QRectF frame = rectOf(this->frame(*window));
+        return title + " at " + std::to_string(frame.x()) + "," + std::to_string(frame.y()) + " " +
+               std::to_string(frame.width()) + "x" + std::to_string(frame.height());
+    }
+
     DesktopFrame centred(const DesktopFrame& from) {
         return WindowPlacement::plan(WindowAction::center, from, screens.screens(), SizeCapabilities::unknown(),
                                      PlacementOriginAlignment::wholePoints)
@@ -422,20 +437,6 @@ protected:
                std::abs(frame.center().y() - usable.center().y()) <= 2 * ratio;
     }
 
-    std::string describe(const std::string& title) {
-        const std::optional<WindowId> window = windowTitled(title);
-        if (!window) {
-            return title + " not shown";
-        }
-        const QRectF frame = rectOf(this->frame(*window));
-        return title + " at " + std::to_string(frame.x()) + "," + std::to_string(frame.y()) + " " +
-               std::to_string(frame.width()) + "x" + std::to_string(frame.height());
-    }
-
-    static QRectF rectOf(const DesktopFrame& frame) {
-        return {frame.minX(), frame.minY(), frame.size().width().value(), frame.size().height().value()};
-    }
-
     const QRectF usable{0, 30, 2560, 1570};
     const double ratio = GetParam() / 96.0;
 };
@@ -509,16 +510,6 @@ protected:
         }
         const DesktopFrame at = frame(*window);
         return at.minX() >= 2560 && at.minY() >= 30 && at.maxX() <= 3840 && at.maxY() <= 1024;
-    }
-
-    std::string describe(const std::string& title) {
-        const std::optional<WindowId> window = windowTitled(title);
-        if (!window) {
-            return title + " not shown";
-        }
-        const DesktopFrame at = frame(*window);
-        return title + " at " + std::to_string(at.minX()) + "," + std::to_string(at.minY()) + " to " +
-               std::to_string(at.maxX()) + "," + std::to_string(at.maxY());
     }
 };
 

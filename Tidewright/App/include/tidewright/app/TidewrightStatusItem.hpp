@@ -5,8 +5,8 @@
 // activated, the panel host in a frameless popup beside the icon, or at the pointer when the tray
 // does not say where the icon is, wholly on that screen's usable area (scrolling where taller) and
 // keeping the edge that faces the tray as its content changes. The popup closes through the
-// panel's own hooks, Escape, or a click elsewhere. Without a tray the program says so once and goes on with
-// its hot keys; the model hears whether a tray shows the icon.
+// panel's own hooks, Escape, or a click elsewhere. Without a tray the program says so once and goes
+// on with its hot keys; the model hears whether a tray shows the icon.
 
 #include <QIcon>
 #include <QObject>
