@@ -187,16 +187,7 @@ TEST_F(ApplicationChooserDialogTest, ShowsEveryNameWholeBesideTheVerticalBar) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<InstalledApplication> applications;
-        for (int i = 0; i < c.count; ++i) {
-            const std::string id = "org.example.App" + std::to_string(i);
-            const QString name = i < static_cast<int>(longNames.size())
-                                     ? longNames[static_cast<std::size_t>(i)]
-                                     : QStringLiteral("Programm %1").arg(i);
-            applications.push_back(
-                InstalledApplication{QString::fromStdString(id), tidewright::BundleID(id), name, {}});
-        }
-        auto chooser = makeChooser(applications);
+        auto chooser = makeChooser(applicationsNamed(longNames, c.count, QStringLiteral("Programm %1")));
         begin(*chooser);
         QListWidget& shown = *list(*chooser);
         QDialog& dialog = *chooser->dialog();

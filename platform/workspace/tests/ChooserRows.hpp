@@ -1,6 +1,8 @@
 #pragma once
 // Whether the chooser's list shows each name whole: no sideways scroll, and each row's text drawn
-// unelided inside the part of the list that shows.
+// unelided inside the part of the list that shows; and the applications such a list is made of.
+
+#include "platform/workspace/ApplicationChooserDialog.hpp"
 
 #include <QFontMetricsF>
 #include <QListWidget>
@@ -14,6 +16,20 @@
 #include <vector>
 
 namespace platform {
+
+// `count` applications: those named in `first`, then others named by `others` with their number.
+inline std::vector<InstalledApplication> applicationsNamed(const std::vector<QString>& first, int count,
+                                                           const QString& others) {
+    std::vector<InstalledApplication> applications;
+    for (int i = 0; i < count; ++i) {
+        const std::string id = "org.example.App" + std::to_string(i);
+        const QString name =
+            i < static_cast<int>(first.size()) ? first[static_cast<std::size_t>(i)] : others.arg(i);
+        applications.push_back(
+            InstalledApplication{QString::fromStdString(id), tidewright::BundleID(id), name, {}});
+    }
+    return applications;
+}
 
 // Fills an item's style option as the list's delegate does before it draws the row.
 class ItemOption final : public QStyledItemDelegate {

@@ -70,15 +70,8 @@ TEST_P(LiveApplicationChooserTest, OpensShowingEveryNameWholeWithoutScrollingSid
 
     const std::vector<QString> longNames = {QStringLiteral("ImageMagick (color depth=q16)"),
                                             QStringLiteral("Openbox Configuration Manager")};
-    std::vector<InstalledApplication> applications;
-    for (int i = 0; i < scaling.count; ++i) {
-        const std::string id = "org.example.App" + std::to_string(i);
-        const QString shown = i < static_cast<int>(longNames.size())
-                                  ? longNames[static_cast<std::size_t>(i)]
-                                  : QStringLiteral("Application %1").arg(i);
-        applications.push_back(
-            InstalledApplication{QString::fromStdString(id), tidewright::BundleID(id), shown, {}});
-    }
+    const std::vector<InstalledApplication> applications =
+        applicationsNamed(longNames, scaling.count, QStringLiteral("Application %1"));
     QPixmap square(32, 32);
     square.fill(Qt::darkCyan);
     ApplicationChooserDialog chooser(
