@@ -35,6 +35,8 @@ TidewrightWelcomeProps TidewrightWelcomeHost::props(TidewrightAppModel& model) {
         .permissions = model.permissions(),
         .tryShortcut = shortcutToTry(model.decision()),
         .functioning = model.decision().state.kind(),
+        .conflictingShortcuts = model.decision().conflictingShortcuts,
+        .shortcutsLeftToScreenReader = model.shortcutsLeftToScreenReader(),
         .trayShown = model.trayShown(),
         .offersSettings = model.keyBindings().settingsPage.has_value(),
     };

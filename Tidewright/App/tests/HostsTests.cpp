@@ -276,6 +276,32 @@ TEST(TidewrightWelcomeHost, TheStepNamesAKeyTheProgramHoldsAndTheWayToThePanel) 
     EXPECT_TRUE(host.view().props().trayShown);
 }
 
+// The open welcome follows the keys other programs hold as the program learns of them: taken,
+// freed, or all left to a screen reader.
+TEST(TidewrightWelcomeHost, TheListFollowsTheKeysOtherProgramsHold) {
+    using enum FixedShortcut;
+    RunningHarness h;
+    TidewrightWelcomeHost host(h.model);
+    const auto shown = [&] {
+        return std::pair(host.view().props().conflictingShortcuts, host.view().props().shortcutsLeftToScreenReader);
+    };
+    EXPECT_EQ(shown(), std::pair(ShortcutSet{}, false));
+
+    h.hotkeys->refused = {left, right, up, down};
+    h.model->reconcile();
+    EXPECT_EQ(shown(), std::pair(ShortcutSet{left, right, up, down}, false));
+    h.hotkeys->refused = {left, right, up};
+    h.model->reconcile();
+    EXPECT_EQ(shown(), std::pair(ShortcutSet{left, right, up}, false)) << "down freed";
+    h.hotkeys->screenReader = true;
+    h.hotkeys->onChange();
+    EXPECT_EQ(shown(), std::pair(ShortcutSet(allFixedShortcuts.begin(), allFixedShortcuts.end()), true));
+    h.hotkeys->screenReader = false;
+    h.hotkeys->refused = {};
+    h.hotkeys->onChange();
+    EXPECT_EQ(shown(), std::pair(ShortcutSet{}, false));
+}
+
 TEST(TidewrightWelcomeHost, EachOpeningGetsAFreshViewThatHasNotAsked) {
     RunningHarness h;
     h.model->showWelcome();

@@ -1,7 +1,8 @@
 // The real program's windows on a private display, driven as a user would: the widgets found over
 // the assistive-technology bus, clicked and typed at through the X server's test extension. The
-// welcome at the first start, and in the desktop's dark or light style, an opening rule made in
-// the preferences, the open-at-login switch, and SIGTERM with the panel and both windows open.
+// welcome at the first start, in the desktop's dark or light style, and marking the keys that stock
+// openbox and another program hold, an opening rule made in the preferences, the open-at-login
+// switch, and SIGTERM with the panel and both windows open.
 
 #include "platform/concurrency/ManualClock.hpp"
 #include "platform/hotkeys/ForeignKeyGrab.hpp"
@@ -331,6 +332,101 @@ TEST_F(ProgramWindowsTest, TheWelcomeNamesAKeyTheProgramHoldsAndTheWayToThePanel
     EXPECT_TRUE(element(welcomeTitle, QStringLiteral("label"), QStringLiteral("Try it: press Control, Alt and D.")));
     EXPECT_TRUE(element(welcomeTitle, QStringLiteral("label"),
                         QStringLiteral("Start Tidewright again to see every shortcut.")));
+}
+
+// The program under openbox as it ships, which binds Control+Alt with the four arrows for its
+// desktops.
+class StockOpenboxWelcomeTest : public ProgramWindowsTest {
+protected:
+    StockOpenboxWelcomeTest() : ProgramWindowsTest({.stockConfiguration = true}) {}
+
+    // The six rows of the welcome's list as tools read them: the action, then its keys.
+    static inline const QString rows[] = {
+        QStringLiteral("Left half, Control, Alt, Left Arrow"),   QStringLiteral("Right half, Control, Alt, Right Arrow"),
+        QStringLiteral("Maximize, Control, Alt, Up Arrow"),      QStringLiteral("Almost maximize, Control, Alt, D"),
+        QStringLiteral("Full height, Control, Alt, Down Arrow"), QStringLiteral("Center, Control, Alt, C"),
+    };
+    static inline const QString unavailable = QStringLiteral("Unavailable: another program uses this shortcut");
+
+    // The rows whose description says the key is taken, by their index; none when a row is missing.
+    std::optional<std::set<std::size_t>> markedRows() {
+        std::set<std::size_t> marked;
+        for (std::size_t i = 0; i < std::size(rows); ++i) {
+            const std::optional<AtspiElement> row =
+                atspi->waitForElement(program->pid(), QString::fromStdString(welcomeTitle),
+                                      QStringLiteral("label"), rows[i], std::chrono::seconds(2));
+            if (!row) {
+                return std::nullopt;
+            }
+            const QString description = atspi->description(*row);
+            if (description == unavailable) {
+                marked.insert(i);
+            } else if (!description.isEmpty()) {
+                return std::nullopt;
+            }
+        }
+        return marked;
+    }
+
+    ::testing::AssertionResult marksBecome(const std::set<std::size_t>& expected) {
+        std::optional<std::set<std::size_t>> seen;
+        if (world.waitUntil([&] { return (seen = markedRows()) == expected; }, std::chrono::seconds(10))) {
+            return ::testing::AssertionSuccess();
+        }
+        ::testing::AssertionResult failure = ::testing::AssertionFailure();
+        if (!seen) {
+            return failure << "the rows are not all there, or one reads otherwise";
+        }
+        failure << "marked:";
+        for (const std::size_t i : *seen) {
+            failure << " " << rows[i].toStdString() << ";";
+        }
+        return failure;
+    }
+
+    // As the user would with the switch on another machine: the program lets go of every key, or
+    // grabs them afresh.
+    void switchOperation(bool enabled) {
+        if (!other) {
+            other = std::make_unique<testing::PreferenceInstallation>(root / "synced", root / "other.json",
+                                                                       executor, clock);
+        }
+        other->repository->apply(PreferenceEdit::enabled(enabled));
+        executor.runUntilIdle();
+    }
+
+    platform::ManualExecutor executor;
+    platform::ManualClock clock{executor};
+    std::unique_ptr<testing::PreferenceInstallation> other;
+};
+
+// The first start's welcome marks the four arrows that openbox holds and leaves D and C plain. A
+// key another program takes while the welcome is open is marked from the program's next grab of
+// the keys, and unmarked again once it is freed.
+TEST_F(StockOpenboxWelcomeTest, TheWelcomeMarksTheKeysOtherProgramsHoldAsTheyAreTakenAndFreed) {
+    const std::size_t c = 5;
+    program = setup.start();
+    ASSERT_TRUE(program->waitForHeldHotkeys(2)) << program->remainingLog();
+    ASSERT_TRUE(waitForWindow(welcomeTitle, true)) << "the first start opens the welcome";
+    EXPECT_TRUE(marksBecome({0, 1, 2, 4})) << "openbox holds the arrows";
+
+    platform::testing::ForeignKeyGrab another(world.display());
+    switchOperation(false);
+    ASSERT_TRUE(program->waitForHeldHotkeys(0)) << program->remainingLog();
+    EXPECT_TRUE(marksBecome({})) << "switched off, the program asks for no key";
+    // The program logs each release as it sends it: the server may not have it yet.
+    ASSERT_TRUE(world.waitUntil(
+        [&] { return another.grab(testing::ProgramUnderTest::keysyms[c], testing::ProgramUnderTest::controlAlt); }));
+    switchOperation(true);
+    ASSERT_TRUE(program->waitForHeldHotkeys(1)) << program->remainingLog();
+    EXPECT_TRUE(marksBecome({0, 1, 2, 4, c})) << "C taken";
+
+    switchOperation(false);
+    ASSERT_TRUE(program->waitForHeldHotkeys(0)) << program->remainingLog();
+    another.release();
+    switchOperation(true);
+    ASSERT_TRUE(program->waitForHeldHotkeys(2)) << program->remainingLog();
+    EXPECT_TRUE(marksBecome({0, 1, 2, 4})) << "C freed";
 }
 
 TEST_F(ProgramWindowsTest, ARuleMadeInThePreferencesCentresTheNextLaunchUntilItIsRemoved) {

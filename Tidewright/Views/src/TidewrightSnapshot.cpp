@@ -190,7 +190,8 @@ std::unique_ptr<QWidget> makeSnapshotContent(const SnapshotOptions& options,
             TidewrightWelcomeProps{.opensAtLogin = false,
                                    .permissions = WindowPermissions{fixture.permission},
                                    .tryShortcut = shortcutToTry(fixture.decision),
-                                   .functioning = fixture.decision.state.kind()},
+                                   .functioning = fixture.decision.state.kind(),
+                                   .conflictingShortcuts = fixture.decision.conflictingShortcuts},
             TidewrightWelcomeActions{}, options.asked);
         break;
     case SnapshotView::panel:

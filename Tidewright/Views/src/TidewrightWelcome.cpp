@@ -4,6 +4,7 @@
 #include "corbel/ui/BrandPalette.hpp"
 #include "corbel/ui/KeyCaps.hpp"
 #include "corbel/ui/KitEnvironment.hpp"
+#include "corbel/ui/PanelShortcutKeys.hpp"
 #include "corbel/ui/QtWorkarounds.hpp"
 #include "corbel/ui/TextLabel.hpp"
 #include "corbel/ui/WelcomeStepDetail.hpp"
@@ -14,6 +15,8 @@
 #include "tidewright/presentation/TidewrightShortcutPresentation.hpp"
 
 #include <QEvent>
+
+#include <algorithm>
 
 namespace tidewright {
 namespace {
@@ -30,35 +33,61 @@ QSizePolicy wrapping() {
     return policy;
 }
 
-// One shortcut in the list: its caps and what it does, read as "Left half, Left Arrow".
+// One shortcut in the list: its caps and what it does, read as "Left half, Left Arrow". A key that
+// another program holds shows its caps as the panel does, in the conflict look, and reads as
+// unavailable; a free key shows the plain caps.
 class ShortcutLine final : public Container {
 public:
     ShortcutLine(FixedShortcut shortcut, QWidget* parent) : Container(parent), shortcut_(shortcut) {
         setReading(Reading::combined);
         QBoxLayout* row = views::bareLayout(QBoxLayout::LeftToRight, this, capsSpacing);
         caps_ = new corbel::KeyCaps({}, this);
+        taken_ = new corbel::PanelShortcutKeys({.brand = tidewrightBrand(), .hasConflict = true}, this);
+        taken_->hide(); // a free key until told otherwise
         row->addWidget(caps_, 0, Qt::AlignVCenter);
+        row->addWidget(taken_, 0, Qt::AlignVCenter);
         title_ = new corbel::TextLabel({.role = corbel::CorbelFont::support}, this);
         title_->setSizePolicy(wrapping());
         row->addWidget(title_, 1, Qt::AlignVCenter);
         setSizePolicy(wrapping());
     }
 
-    void refresh(const QLocale& locale, const QColor& support) {
+    void refresh(const QLocale& locale, const QColor& support, bool taken, const QString& unavailable) {
         const QString title = localizedCopy(shortcutTitle(shortcut_), locale);
-        caps_->setProps({.keys = shortcutKeyCaps(shortcut_, locale)});
+        const QStringList keys = shortcutKeyCaps(shortcut_, locale);
+        caps_->setProps({.keys = keys});
+        corbel::PanelShortcutKeys::Props marked = taken_->props();
+        marked.keys = keys;
+        taken_->setProps(std::move(marked));
+        caps_->setVisible(!taken);
+        taken_->setVisible(taken);
         corbel::TextLabel::Props text = title_->props();
         text.text = title;
         text.color = support;
         title_->setProps(text);
-        setTexts(title + QStringLiteral(", ") + localizedCopy(shortcutKeyText(shortcut_), locale));
+        setTexts(title + QStringLiteral(", ") + localizedCopy(shortcutKeyText(shortcut_), locale),
+                 taken ? unavailable : QString());
+    }
+
+    // The width of the keys as they show now. The keys take the column's width, the widest row's,
+    // so that the titles line up whichever keys are marked; plain caps draw from their leading edge.
+    int keysWidth() const { return shownKeys().sizeHint().width(); }
+    void setKeysColumn(int width) {
+        caps_->setMinimumWidth(0);
+        taken_->setMinimumWidth(0);
+        shownKeys().setMinimumWidth(width);
     }
 
     QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
 
 private:
+    QWidget& shownKeys() const {
+        return taken_->isVisibleTo(this) ? static_cast<QWidget&>(*taken_) : static_cast<QWidget&>(*caps_);
+    }
+
     FixedShortcut shortcut_;
     corbel::KeyCaps* caps_;
+    corbel::PanelShortcutKeys* taken_;
     corbel::TextLabel* title_;
 };
 
@@ -224,8 +253,17 @@ void TidewrightWelcome::refresh() {
         setText(*secondText_, text(TidewrightCopy::movePrivacy), std::nullopt);
     }
     secondText_->setVisible(!granted && !asked_);
-    for (auto& [shortcut, line] : shortcutRows_) {
-        static_cast<ShortcutLine*>(line)->refresh(shown, support);
+    // Worded as the panel words it: held by another program, or left to a screen reader.
+    const QString unavailable = text(props().shortcutsLeftToScreenReader ? TidewrightCopy::shortcutLeftToScreenReader
+                                                                          : TidewrightCopy::shortcutUnavailable);
+    int keysColumn = 0;
+    for (auto& [shortcut, row] : shortcutRows_) {
+        auto* line = static_cast<ShortcutLine*>(row);
+        line->refresh(shown, support, props().conflictingShortcuts.contains(shortcut), unavailable);
+        keysColumn = std::max(keysColumn, line->keysWidth());
+    }
+    for (auto& [shortcut, row] : shortcutRows_) {
+        static_cast<ShortcutLine*>(row)->setKeysColumn(keysColumn);
     }
     setText(*allShortcuts_,
             props().trayShown ? text(TidewrightCopy::allShortcutsInPanel)

@@ -267,7 +267,9 @@ TEST_F(TidewrightSnapshotTest, ThePreferencesAndTheWelcomeOverTheFixture) {
                       (TidewrightWelcomeProps{.opensAtLogin = false,
                                               .permissions = WindowPermissions{snapshotFixture(state).permission},
                                               .tryShortcut = tried,
-                                              .functioning = snapshotFixture(state).decision.state.kind()}));
+                                              .functioning = snapshotFixture(state).decision.state.kind(),
+                                              .conflictingShortcuts =
+                                                  snapshotFixture(state).decision.conflictingShortcuts}));
             EXPECT_EQ(welcome->asked(), asked);
             EXPECT_EQ(welcome->stepRow().showsAction(), state == SnapshotState::permissions)
                 << "the allow button, or the settings button once asked, until the permission is granted";

@@ -6,11 +6,13 @@
 #include "ViewsTesting.hpp"
 #include "corbel/ui/KeyCaps.hpp"
 #include "corbel/ui/KitSwitch.hpp"
+#include "corbel/ui/PanelShortcutKeys.hpp"
 #include "corbel/ui/PreferencesRows.hpp"
 #include "corbel/ui/SymbolView.hpp"
 #include "corbel/ui/TextLabel.hpp"
 #include "corbel/ui/WelcomeStepDetail.hpp"
 #include "corbel/ui/WelcomeStepsLayout.hpp"
+#include "corbel/ui/testing/Descendants.hpp"
 #include "tidewright/presentation/TidewrightCopy.hpp"
 #include "tidewright/presentation/TidewrightShortcutPresentation.hpp"
 
@@ -204,6 +206,85 @@ TEST(TidewrightWelcomeTest, TheShortcutListReadsEachShortcutByItsActionAndKey) {
               view.firstStepText().mapTo(&view, QPoint()).x());
 }
 
+// How a shortcut's row shows and reads: its keys in the conflict look (the plain caps hidden) and
+// the value tools read, empty for a free key.
+struct RowMark {
+    bool conflictLook;
+    bool plainCaps;
+    QString value;
+
+    bool operator==(const RowMark&) const = default;
+};
+
+void PrintTo(const RowMark& mark, std::ostream* out) {
+    *out << (mark.conflictLook ? "conflict look" : "") << (mark.plainCaps ? "plain caps" : "") << " \""
+         << mark.value.toStdString() << '"';
+}
+
+RowMark markOf(TidewrightWelcome& view, FixedShortcut shortcut) {
+    QWidget& row = view.shortcutRow(shortcut);
+    bool conflictLook = false;
+    for (const corbel::PanelShortcutKeys* keys : corbel::testing::descendantsOf<corbel::PanelShortcutKeys>(row)) {
+        conflictLook = conflictLook || (keys->isVisibleTo(&row) && keys->props().hasConflict &&
+                                        keys->props().keys == shortcutKeyCaps(shortcut, english));
+    }
+    bool plainCaps = false;
+    for (const corbel::KeyCaps* caps : corbel::testing::descendantsOf<corbel::KeyCaps>(row)) {
+        // The caps inside the marked keys are theirs, not the plain ones.
+        plainCaps = plainCaps || (caps->isVisibleTo(&row) &&
+                                  dynamic_cast<const corbel::PanelShortcutKeys*>(caps->parentWidget()) == nullptr);
+    }
+    return {conflictLook, plainCaps, testing::accessibleText(row, QAccessible::Value)};
+}
+
+// The keys other programs hold, as the welcome stays open and they are taken and freed: exactly
+// those rows are marked, as the panel marks them, and their titles stay in one column.
+TEST(TidewrightWelcomeTest, TheListMarksEveryKeyAnotherProgramHoldsAndOnlyThose) {
+    using enum FixedShortcut;
+    const RowMark free{false, true, QString()};
+    const RowMark taken{true, false, en(TidewrightCopy::shortcutUnavailable)};
+    const RowMark leftToReader{true, false, en(TidewrightCopy::shortcutLeftToScreenReader)};
+    const struct {
+        const char* name;
+        ShortcutSet conflicting;
+        bool leftToScreenReader;
+    } cases[] = {
+        {"nothing taken", {}, false},
+        {"stock openbox", {left, right, up, down}, false},
+        {"stock icewm", {left, right, down, d}, false},
+        {"one freed", {left, right, down}, false},
+        {"only C", {c}, false},
+        {"every key", {left, right, up, d, down, c}, false},
+        {"left to a screen reader", {left, right, up, d, down, c}, true},
+        {"all freed again", {}, false},
+    };
+    TidewrightWelcome::Props props{.permissions = {PermissionState::granted}};
+    Window window(props);
+    TidewrightWelcome& view = *window.view;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        props.conflictingShortcuts = c.conflicting;
+        props.shortcutsLeftToScreenReader = c.leftToScreenReader;
+        view.setProps(props);
+        window.render();
+        std::optional<int> titles;
+        for (FixedShortcut shortcut : allFixedShortcuts) {
+            SCOPED_TRACE(localizedCopy(shortcutTitle(shortcut), english).toStdString());
+            const RowMark expected =
+                !c.conflicting.contains(shortcut) ? free : c.leftToScreenReader ? leftToReader : taken;
+            EXPECT_EQ(markOf(view, shortcut), expected);
+            // The label names the action and its key, marked or not.
+            EXPECT_EQ(testing::accessibleText(view.shortcutRow(shortcut)),
+                      localizedCopy(shortcutTitle(shortcut), english) + u", "_s +
+                          localizedCopy(shortcutKeyText(shortcut), english));
+            const QWidget* title = corbel::testing::descendantsOf<corbel::TextLabel>(view.shortcutRow(shortcut)).back();
+            const int x = title->mapTo(&view, QPoint()).x();
+            EXPECT_EQ(x, titles.value_or(x)) << "the titles line up";
+            titles = x;
+        }
+    }
+}
+
 // The sets of Control+Alt keys that each stock window manager of the tests holds, and the key the
 // granted step must then invite the user to try: the first of the six that the program holds; with
 // none held, why.
@@ -297,13 +378,22 @@ struct Look {
     bool asked;
     QLocale locale;
     ColorScheme scheme;
+    ShortcutSet taken{};
 };
 
 class WelcomeLook : public ::testing::TestWithParam<Look> {};
 
 TEST_P(WelcomeLook, Window) {
     const Look& look = GetParam();
-    Window window({.permissions = {look.permission}}, {}, look.asked, look.scheme, look.locale);
+    // The step invites the user to try the first key that is free, as the host has it.
+    std::optional<FixedShortcut> tried;
+    for (FixedShortcut shortcut : allFixedShortcuts) {
+        if (!tried && !look.taken.contains(shortcut)) {
+            tried = shortcut;
+        }
+    }
+    Window window({.permissions = {look.permission}, .tryShortcut = tried, .conflictingShortcuts = look.taken}, {},
+                  look.asked, look.scheme, look.locale);
     EXPECT_TRUE(testing::goldens().matches(QString::fromLatin1(look.name), window.render()));
 }
 
@@ -314,7 +404,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Look{"welcome-asked-en", PermissionState::denied, true, english, ColorScheme::dark},
                       Look{"welcome-asked-de", PermissionState::denied, true, german, ColorScheme::dark},
                       Look{"welcome-granted-en", PermissionState::granted, false, english, ColorScheme::light},
-                      Look{"welcome-granted-de", PermissionState::granted, false, german, ColorScheme::dark}),
+                      Look{"welcome-granted-de", PermissionState::granted, false, german, ColorScheme::dark},
+                      // Stock openbox holds the four arrows.
+                      Look{"welcome-taken-en", PermissionState::granted, false, english, ColorScheme::light,
+                           {FixedShortcut::left, FixedShortcut::right, FixedShortcut::up, FixedShortcut::down}},
+                      Look{"welcome-taken-de", PermissionState::granted, false, german, ColorScheme::dark,
+                           {FixedShortcut::left, FixedShortcut::right, FixedShortcut::up, FixedShortcut::down}}),
     [](const ::testing::TestParamInfo<Look>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), '-', '_');

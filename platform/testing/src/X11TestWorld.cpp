@@ -70,7 +70,10 @@ std::vector<WindowManager> testedWindowManagers(std::initializer_list<WindowMana
     return result;
 }
 
-X11TestWorld::X11TestWorld(Options options) : manager_(options.manager) {
+X11TestWorld::X11TestWorld(Options options)
+    : manager_(options.manager), stockConfiguration_(options.stockConfiguration) {
+    if (stockConfiguration_ && manager_ != WindowManager::openbox)
+        throw std::logic_error("only openbox runs with its stock configuration");
     std::string folder = (std::filesystem::temp_directory_path() / "tidewright-x11-XXXXXX").string();
     if (::mkdtemp(folder.data()) == nullptr)
         throw std::runtime_error("mkdtemp failed");
@@ -121,7 +124,8 @@ void X11TestWorld::startWindowManager() {
     switch (manager_) {
     case WindowManager::openbox:
         command = {"openbox", "--sm-disable", "--config-file",
-                   std::string(TIDEWRIGHT_WINDOW_MANAGER_CONFIGS) + "/openbox/rc.xml"};
+                   stockConfiguration_ ? std::string("/etc/xdg/openbox/rc.xml")
+                                       : std::string(TIDEWRIGHT_WINDOW_MANAGER_CONFIGS) + "/openbox/rc.xml"};
         break;
     case WindowManager::fluxbox:
         // Fluxbox writes its files back, so it gets copies in the world's home.

@@ -30,6 +30,11 @@ struct TidewrightWelcomeProps {
     // What the program is doing (the decision's state): switched off or without its preferences it
     // holds no shortcut, and the granted step says so instead.
     FunctioningState::Case functioning = FunctioningState::Case::running;
+    // The keys another program holds (the decision's conflicting shortcuts): the list marks them as
+    // the panel does, and leaves the others plain.
+    ShortcutSet conflictingShortcuts{};
+    // Whether those keys were left to a screen reader rather than taken: the marks say so instead.
+    bool shortcutsLeftToScreenReader = false;
     // Whether a tray shows the program's icon: the step's last line says how the panel is reached.
     bool trayShown = true;
     // Whether the desktop has a settings application to open. Without one, the step offers no

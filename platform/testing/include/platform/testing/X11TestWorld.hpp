@@ -99,6 +99,9 @@ public:
         int height = 1080;
         bool windowManager = true;
         WindowManager manager = WindowManager::openbox;
+        // openbox only: the configuration it ships (/etc/xdg/openbox/rc.xml) instead of the world's,
+        // so that it holds Control+Alt with the four arrows as a user's untouched openbox does.
+        bool stockConfiguration = false;
     };
     // THROWS std::runtime_error when the server or the window manager does not come up in time.
     explicit X11TestWorld(Options options);
@@ -119,7 +122,7 @@ public:
     void stopWindowManager();
     // Kills the window manager at once (SIGKILL), as a crash would; the server takes its windows back.
     void killWindowManager();
-    // Starts the window manager again with the world's configuration and returns once it manages the
+    // Starts the window manager again with its configuration and returns once it manages the
     // windows already there. THROWS std::runtime_error when it does not come up in time.
     void startWindowManager();
     // The window manager's process, for tests that make it stop answering (SIGSTOP, SIGCONT).
@@ -171,6 +174,7 @@ private:
 
     std::string home_;
     WindowManager manager_ = WindowManager::openbox;
+    bool stockConfiguration_ = false;
     std::unique_ptr<ChildProcess> server_;
     std::string display_;
     std::unique_ptr<x11::XcbConnection> connection_;
