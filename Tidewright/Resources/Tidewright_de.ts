@@ -308,6 +308,22 @@
         <translation>Tidewright kann nicht in seinen Konfigurationsordner schreiben, deshalb gelten deine letzten Änderungen nur bis zum Beenden. Sobald der Ordner beschreibbar ist, werden sie mit deiner nächsten Änderung oder beim Beenden gespeichert.</translation>
     </message>
     <message>
+        <source>tidewright.setAsideIssue</source>
+        <translation>Gespeicherte Einstellungen nicht lesbar</translation>
+    </message>
+    <message>
+        <source>tidewright.setAsideIssueNote</source>
+        <translation>Tidewright ist mit seinen Standardeinstellungen gestartet. Deine alte Datei liegt als „%1“ im Ordner „%2“, sodass du sie von dort wiederherstellen kannst.</translation>
+    </message>
+    <message>
+        <source>tidewright.setAsideNewerIssueNote</source>
+        <translation>Sie wurden von einer neueren Version von Tidewright geschrieben, deshalb ist Tidewright mit seinen Standardeinstellungen gestartet. Deine alte Datei liegt als „%1“ im Ordner „%2“, sodass du sie von dort für jene Version wiederherstellen kannst.</translation>
+    </message>
+    <message>
+        <source>tidewright.dismiss</source>
+        <translation>Ausblenden</translation>
+    </message>
+    <message>
         <source>tidewright.controlKeyCap</source>
         <translation>Strg</translation>
     </message>

@@ -308,6 +308,22 @@
         <translation>Tidewright can’t write to its configuration folder, so your latest changes last only until you quit. Once the folder is writable, they’re saved with your next change or when you quit.</translation>
     </message>
     <message>
+        <source>tidewright.setAsideIssue</source>
+        <translation>Saved preferences couldn’t be read</translation>
+    </message>
+    <message>
+        <source>tidewright.setAsideIssueNote</source>
+        <translation>Tidewright started from its defaults. Your old file is kept as “%1” in the folder “%2”, so you can restore it from there.</translation>
+    </message>
+    <message>
+        <source>tidewright.setAsideNewerIssueNote</source>
+        <translation>They were written by a newer version of Tidewright, so Tidewright started from its defaults. Your old file is kept as “%1” in the folder “%2”, so you can restore it from there for that version.</translation>
+    </message>
+    <message>
+        <source>tidewright.dismiss</source>
+        <translation>Dismiss</translation>
+    </message>
+    <message>
         <source>tidewright.controlKeyCap</source>
         <translation>Ctrl</translation>
     </message>

@@ -26,11 +26,20 @@ TidewrightPanelHost::TidewrightPanelHost(const std::shared_ptr<TidewrightAppMode
 TidewrightPanelHost::~TidewrightPanelHost() = default;
 
 TidewrightPanelProps TidewrightPanelHost::props(TidewrightAppModel& model) {
+    std::optional<TidewrightSetAside> setAside;
+    if (const std::optional<platform::SetAsideFile>& file = model.setAsidePreferences()) {
+        setAside = TidewrightSetAside{
+            .fileName = QString::fromStdString(file->copy.filename().string()),
+            .folder = QString::fromStdString(file->copy.parent_path().string()),
+            .newerVersion = file->reason == platform::SetAsideFile::Reason::newerVersion,
+        };
+    }
     return TidewrightPanelProps{
         .isEnabled = model.preferences().operationEnabled(),
         .decision = model.decision(),
         .issues = model.issues(),
         .shortcutsLeftToScreenReader = model.shortcutsLeftToScreenReader(),
+        .setAside = std::move(setAside),
     };
 }
 
@@ -65,6 +74,12 @@ TidewrightPanelActions TidewrightPanelHost::actions(std::weak_ptr<TidewrightAppM
     a.showWelcome = leaving([](TidewrightAppModel& m) { m.showWelcome(); });
     // perform() acts only while the model runs.
     a.openSystemSettings = leaving([](TidewrightAppModel& m) { m.perform(TidewrightPresentationAction::systemSettings); });
+    // The panel stays open: the notice goes from under the pointer, and nothing else opens.
+    a.dismissSetAside = [model] {
+        if (const auto m = model.lock()) {
+            m->perform(TidewrightPresentationAction::dismissSetAside);
+        }
+    };
     return a;
 }
 

@@ -52,6 +52,10 @@ TidewrightAppModel::TidewrightAppModel(Token, Services services)
       decision_(AppPolicy::decide(preferences_.value().operationEnabled(), permissions_.value(), {},
                                   preferences_.value().enabledAvailability())) {
     requireServices(services_);
+    // Told once per process: the file saved since reads at the next start.
+    if (services_.setAsidePreferences) {
+        issues_.set({TidewrightIssue::setAside});
+    }
 }
 
 std::shared_ptr<TidewrightAppModel> TidewrightAppModel::make(Services services) {
@@ -395,6 +399,9 @@ void TidewrightAppModel::perform(TidewrightPresentationAction action) {
         } else {
             raiseIssue(TidewrightIssue::settings);
         }
+        return;
+    case TidewrightPresentationAction::dismissSetAside:
+        resolveIssue(TidewrightIssue::setAside);
         return;
     }
 }

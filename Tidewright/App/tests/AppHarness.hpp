@@ -47,10 +47,11 @@ inline ProcessID process(const char* app, std::int32_t pid, std::uint64_t incarn
 
 struct Harness {
     // liveReads: the permission service reads in tasks that the test answers. login: open at
-    // login in place of the fake.
+    // login in place of the fake. setAside: the preferences file moved aside at this start.
     explicit Harness(PreferenceSummary summary = switchSummary(true), bool liveReads = false,
                      std::shared_ptr<WelcomeHistoryStoring> history = nullptr,
-                     std::shared_ptr<OpenAtLoginDriving> login = nullptr)
+                     std::shared_ptr<OpenAtLoginDriving> login = nullptr,
+                     std::optional<platform::SetAsideFile> setAside = std::nullopt)
         : liveReads(liveReads), preferences(std::make_shared<FakePreferences>(log, std::move(summary))),
           permissions(std::make_shared<FakePermissions>(log, liveReads ? &executor : nullptr)),
           hotkeys(std::make_shared<FakeHotkeys>(log)), catalog(std::make_shared<FakeCatalog>(log)),
@@ -82,6 +83,7 @@ struct Harness {
             return built;
         };
         services.clock = &clock;
+        services.setAsidePreferences = std::move(setAside);
         model = TidewrightAppModel::make(std::move(services));
     }
 

@@ -543,6 +543,46 @@ TEST(AppModelIssues, TheUnsavedIssueLastsWhileTheLocalPreferencesCannotBeSaved) 
     EXPECT_EQ(notices.back().title, TidewrightCopy::unsavedIssue);
 }
 
+// Told from the model's making on, through every reconcile and a restart of the model, until the
+// user dismisses it (only while running, as every action); never again in this process.
+TEST(AppModelIssues, AFileMovedAsideAtTheStartIsAnIssueUntilTheUserDismissesIt) {
+    const platform::SetAsideFile file{.copy =
+                                          "/home/u/.config/tidewright/standard.json.damaged-20261213T101010Z",
+                                      .reason = platform::SetAsideFile::Reason::newerVersion};
+    Harness h(switchSummary(true), false, nullptr, nullptr, file);
+    EXPECT_EQ(h.model->setAsidePreferences(), file);
+    EXPECT_EQ(h.model->issues(), std::vector{TidewrightIssue::setAside}) << "before the start";
+    h.preferences->unsaved = true;
+    h.startWith(PermissionState::granted);
+    h.preferences->change(unavailableSummary());
+    EXPECT_EQ(h.model->issues(), (std::vector{TidewrightIssue::setAside, TidewrightIssue::unsaved,
+                                              TidewrightIssue::preferences}));
+    h.preferences->unsaved = false;
+    h.preferences->change(switchSummary(true));
+    EXPECT_EQ(h.model->issues(), std::vector{TidewrightIssue::setAside}) << "the others' resolving leaves it";
+    h.model->stop();
+    h.model->perform(TidewrightPresentationAction::dismissSetAside);
+    EXPECT_EQ(h.model->issues(), std::vector{TidewrightIssue::setAside}) << "not dismissed while stopped";
+    h.startWith(PermissionState::granted);
+    EXPECT_EQ(h.model->issues(), std::vector{TidewrightIssue::setAside}) << "a restart keeps it";
+
+    int told = 0;
+    auto subscription = h.model->observeIssues([&](const std::vector<TidewrightIssue>&) { ++told; });
+    h.model->perform(TidewrightPresentationAction::dismissSetAside);
+    EXPECT_TRUE(h.model->issues().empty());
+    EXPECT_EQ(told, 1);
+    h.preferences->change(switchSummary(true));
+    h.model->stop();
+    h.startWith(PermissionState::granted);
+    EXPECT_TRUE(h.model->issues().empty()) << "dismissed for good";
+    EXPECT_TRUE(h.presenter->preferencesFor.empty()) << "dismissing opens nothing";
+
+    Harness fine;
+    fine.startWith(PermissionState::granted);
+    EXPECT_EQ(fine.model->setAsidePreferences(), std::nullopt);
+    EXPECT_TRUE(fine.model->issues().empty()) << "a file that read";
+}
+
 TEST(AppModelIssues, RaiseKeepsOneAndResolveAlwaysNotifies) {
     Harness h;
     int notices = 0;

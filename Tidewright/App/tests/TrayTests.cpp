@@ -22,8 +22,10 @@
 #include "AppHarness.hpp"
 #include "FakeDesktop.hpp"
 #include "corbel/ui/CorbelBrand.hpp"
+#include "corbel/ui/KitButton.hpp"
 #include "corbel/ui/KitColors.hpp"
 #include "corbel/ui/KitSwitch.hpp"
+#include "corbel/ui/NoticeCard.hpp"
 #include "corbel/ui/QtWorkarounds.hpp"
 #include "corbel/ui/testing/Descendants.hpp"
 #include "corbel/ui/testing/GoldenImages.hpp"
@@ -209,6 +211,46 @@ TEST(TidewrightPanelHost, ThePropsFollowTheObservedValuesAndTheSwitchIsThePanels
     corbel::testing::renderOffscreen(host, host.size());
     QTest::mouseClick(switches[0], Qt::LeftButton);
     EXPECT_EQ(h.log, Log{"preferences.apply(enabled true)"});
+}
+
+// A preferences file moved aside at the start: the icon calls for attention and the panel names the
+// copy until the user dismisses its notice, which leaves the panel open.
+TEST(TidewrightPanelHost, TheFileMovedAsideCallsForAttentionUntilItsNoticeIsDismissed) {
+    const platform::SetAsideFile file{
+        .copy = "/home/Q&A <x>/.config/tidewright/standard.json.damaged-20261213T101010Z",
+        .reason = platform::SetAsideFile::Reason::notTheFormat};
+    Harness h(switchSummary(true), false, nullptr, nullptr, file);
+    h.startWith(PermissionState::granted);
+    TidewrightStatusLabel label(h.model, QLocale(QLocale::English));
+    std::vector<TidewrightStatusLabelProps> reported;
+    label.onChange = [&](const TidewrightStatusLabelProps& props) { reported.push_back(props); };
+    EXPECT_EQ(h.model->decision().operatingIndicator(), OperatingIndicator::working) << "the keys work";
+    EXPECT_EQ(label.props().symbol, QStringLiteral("exclamationmark.triangle.fill"));
+    EXPECT_EQ(label.props().status, TidewrightCopy::attention);
+
+    Log closed;
+    TidewrightPanelHost host(h.model, [&] { closed.push_back("dismiss"); }, nullptr);
+    EXPECT_EQ(host.view().props().setAside,
+              (TidewrightSetAside{QStringLiteral("standard.json.damaged-20261213T101010Z"),
+                                  QStringLiteral("/home/Q&A <x>/.config/tidewright"), false}));
+    host.resize(368, host.heightForWidth(368));
+    corbel::testing::renderOffscreen(host, host.size());
+    const std::vector<corbel::NoticeCard*> cards = corbel::testing::descendantsOf<corbel::NoticeCard>(host);
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_TRUE(cards[0]->props().message.contains(QStringLiteral("/home/Q&A <x>/.config/tidewright")))
+        << cards[0]->props().message.toStdString();
+    const std::vector<corbel::KitButton*> buttons =
+        corbel::testing::descendantsOf<corbel::KitButton>(*cards[0]);
+    ASSERT_EQ(buttons.size(), 1u);
+    QTest::mouseClick(buttons[0], Qt::LeftButton);
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(h.model->issues().empty());
+    EXPECT_TRUE(corbel::testing::descendantsOf<corbel::NoticeCard>(host).empty()) << "the card goes";
+    EXPECT_TRUE(closed.empty()) << "the panel stays open";
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].symbol, QStringLiteral("rectangle.split.2x1.fill"));
+    EXPECT_EQ(reported[0].status, TidewrightCopy::ready);
 }
 
 // The colour of the most opaque pixel: the symbol's own.

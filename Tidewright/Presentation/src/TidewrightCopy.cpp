@@ -80,6 +80,10 @@ std::string_view rawValue(TidewrightCopy copy) noexcept {
         "settingsIssueNote",
         "unsavedIssue",
         "unsavedIssueNote",
+        "setAsideIssue",
+        "setAsideIssueNote",
+        "setAsideNewerIssueNote",
+        "dismiss",
     };
     return names[static_cast<std::size_t>(copy)];
 }

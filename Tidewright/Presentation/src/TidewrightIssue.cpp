@@ -3,8 +3,8 @@
 namespace tidewright {
 
 std::string_view rawValue(TidewrightIssue issue) noexcept {
-    constexpr std::array<std::string_view, allTidewrightIssues.size()> names{"operation", "preferences",
-                                                                             "login", "settings", "unsaved"};
+    constexpr std::array<std::string_view, allTidewrightIssues.size()> names{
+        "operation", "preferences", "login", "settings", "unsaved", "setAside"};
     return names[static_cast<std::size_t>(issue)];
 }
 

@@ -53,6 +53,7 @@ TidewrightCopy issueTitle(TidewrightIssue issue) noexcept {
     case TidewrightIssue::login: return TidewrightCopy::loginIssue;
     case TidewrightIssue::settings: return TidewrightCopy::settingsIssue;
     case TidewrightIssue::unsaved: return TidewrightCopy::unsavedIssue;
+    case TidewrightIssue::setAside: return TidewrightCopy::setAsideIssue;
     }
     return TidewrightCopy::operationFailed;
 }
@@ -64,6 +65,7 @@ TidewrightCopy issueNote(TidewrightIssue issue) noexcept {
     case TidewrightIssue::login: return TidewrightCopy::loginIssueNote;
     case TidewrightIssue::settings: return TidewrightCopy::settingsIssueNote;
     case TidewrightIssue::unsaved: return TidewrightCopy::unsavedIssueNote;
+    case TidewrightIssue::setAside: return TidewrightCopy::setAsideIssueNote; // its %1 and %2 unfilled
     }
     return TidewrightCopy::operationFailedNote;
 }

@@ -116,6 +116,8 @@ TEST(StringTableTest, PlaceholdersSurviveTranslation) {
     // A key of the presentation table names no placeholder itself: these texts take one.
     const std::map<QString, std::multiset<QString>> taking{
         {copyKey(TidewrightDesktopCopy::keysOfWindowManager), {QStringLiteral("%1")}},
+        {copyKey(TidewrightCopy::setAsideIssueNote), {QStringLiteral("%1"), QStringLiteral("%2")}},
+        {copyKey(TidewrightCopy::setAsideNewerIssueNote), {QStringLiteral("%1"), QStringLiteral("%2")}},
     };
     for (const QString& language : languages) {
         for (const auto& [context, entries] : readSource(language)) {

@@ -92,6 +92,10 @@ TEST(TidewrightCopyTest, AllCasesInTableOrder) {
         "settingsIssueNote",
         "unsavedIssue",
         "unsavedIssueNote",
+        "setAsideIssue",
+        "setAsideIssueNote",
+        "setAsideNewerIssueNote",
+        "dismiss",
     };
     ASSERT_EQ(allTidewrightCopies.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {

@@ -22,7 +22,7 @@ ShortcutSet allShortcuts() {
 TEST(TidewrightIssueTest, RawValuesAreTheCaseNames) {
     const std::vector<std::pair<Issue, std::string_view>> cases{
         {Issue::operation, "operation"}, {Issue::preferences, "preferences"}, {Issue::login, "login"},
-        {Issue::settings, "settings"},   {Issue::unsaved, "unsaved"},
+        {Issue::settings, "settings"},   {Issue::unsaved, "unsaved"},         {Issue::setAside, "setAside"},
     };
     ASSERT_EQ(allTidewrightIssues.size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -127,6 +127,40 @@ TEST(MakeNoticesTest, StateNoticeFirstThenOnePerIssueInOrder) {
             EXPECT_EQ(notice.button.has_value(), notice.action.has_value()) << c.name;
         }
     }
+}
+
+// The notice of a preferences file moved aside names the kept copy and its folder, says whether a
+// newer version wrote it, and is the one issue notice the user dismisses; without the copy's
+// details there is nothing to name, and no notice.
+TEST(MakeNoticesTest, TheFileMovedAsideIsNamedAndDismissed) {
+    const TidewrightSetAside damaged{QStringLiteral("standard.json.damaged-20261213T101010Z"),
+                                     QStringLiteral("/home/Q&A <x>/.config/tidewright"), false};
+    TidewrightSetAside newer = damaged;
+    newer.newerVersion = true;
+    const TidewrightNotice damagedNotice{
+        QStringLiteral("setAside"), TidewrightCopy::setAsideIssue, TidewrightCopy::setAsideIssueNote,
+        TidewrightCopy::dismiss,    Action::dismissSetAside,       {damaged.fileName, damaged.folder}};
+    TidewrightNotice newerNotice = damagedNotice;
+    newerNotice.message = TidewrightCopy::setAsideNewerIssueNote;
+
+    EXPECT_EQ(makeNotices(FunctioningState::running(), {}, {Issue::setAside}, false, damaged),
+              std::vector{damagedNotice});
+    EXPECT_EQ(
+        makeNotices(FunctioningState::needsPreferences(), {}, {Issue::login, Issue::setAside}, false, newer),
+        (std::vector{preferencesNotice, loginNotice, newerNotice}));
+    EXPECT_EQ(makeNotices(FunctioningState::running(), {}, {Issue::setAside, Issue::operation}),
+              std::vector{operationNotice});
+    EXPECT_TRUE(makeNotices(FunctioningState::running(), {}, {}, false, damaged).empty()) << "dismissed";
+}
+
+TEST(NoticeArgumentsTest, EachPlaceholderTakesItsArgumentOnceAsItIs) {
+    const QStringList arguments{QStringLiteral("a%2b"), QStringLiteral("<i>&amp;</i>")};
+    EXPECT_EQ(withArguments(QStringLiteral("“%1” in “%2”."), arguments),
+              QStringLiteral("“a%2b” in “<i>&amp;</i>”."));
+    EXPECT_EQ(withArguments(QStringLiteral("„%2“ vor „%1“"), arguments),
+              QStringLiteral("„<i>&amp;</i>“ vor „a%2b“"));
+    EXPECT_EQ(withArguments(QStringLiteral("100% %3 %1%"), arguments), QStringLiteral("100% %3 a%2b%"));
+    EXPECT_EQ(withArguments(QStringLiteral("%1"), {}), QStringLiteral("%1"));
 }
 
 TEST(ShortcutHelpTest, ListsTheSetInTheHotKeysOrder) {

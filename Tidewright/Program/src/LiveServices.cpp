@@ -164,6 +164,8 @@ CompositionRoot::liveServices(const ProgramEnvironment& env, platform::Executor&
     });
     auto preferences = PreferenceRepository::live(p.defaults, synced, main, clock);
     services.preferences = preferences;
+    // A file that did not read started everything afresh: the user is told where it was kept.
+    services.setAsidePreferences = p.defaults->setAside();
 
     // 2. The permission service.
     auto accessibility = std::make_shared<platform::X11AccessibilityBackend>(env.display);

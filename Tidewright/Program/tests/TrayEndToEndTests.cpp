@@ -4,6 +4,7 @@
 // on either tray the panel's widgets are then driven over a private assistive-technology bus.
 
 #include "corbel/ui/CorbelBrand.hpp"
+#include "platform/defaults/FileContents.hpp"
 #include "platform/hotkeys/ForeignKeyGrab.hpp"
 #include "platform/screenreader/AtspiLauncher.hpp"
 #include "platform/testing/AtspiDriver.hpp"
@@ -864,6 +865,91 @@ TEST_P(TrayConflictTest, AShortcutTakenBeforeTheStartIsNoticedFirstAndMarkedAndT
 }
 
 INSTANTIATE_TEST_SUITE_P(Trays, TrayConflictTest, ::testing::Values(Tray::statusNotifier), trayName);
+
+using TraySetAsideTest = TrayPanelTest;
+
+// A preferences file that does not read is kept aside as it was, and the panel names the copy
+// until the user dismisses the notice; the file saved meanwhile reads at the next start.
+TEST_P(TraySetAsideTest, APreferencesFileThatDoesNotReadIsNamedInThePanelUntilDismissedAndNotAgain) {
+    const std::string saved = platform::testing::readFile(setup.defaultsFile());
+    ASSERT_GT(saved.size(), 40u) << saved;
+    const QString title = QStringLiteral("Saved preferences couldn’t be read");
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool newer;
+    } files[] = {
+        {"cut short", saved.substr(0, saved.size() / 2), false},
+        {"empty", "", false},
+        {"of a newer format",
+         R"({"version": 2, "values": {"tidewright.welcomePresentation.v1": {"string": "presented"}}})", true},
+    };
+    const std::filesystem::path folder = setup.defaultsFile().parent_path();
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        platform::testing::writeFile(setup.defaultsFile(), file.bytes);
+
+        startOnTray();
+        EXPECT_TRUE(program->waitForLine(file.newer ? "was written by a newer version: moved to"
+                                                    : "does not parse: moved to"))
+            << program->wholeLog();
+        std::vector<std::filesystem::path> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().filename().string().starts_with("standard.json.damaged-")) {
+                kept.push_back(entry.path());
+            }
+        }
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(platform::testing::readFile(kept[0]), file.bytes) << "the copy holds the original bytes";
+
+        trayStatusBecomes(QStringLiteral("Needs attention"));
+        openPanel();
+        ASSERT_TRUE(element(panelWindow, labelRole, title));
+        const QString copy = QString::fromStdString(kept[0].filename().string());
+        const QString where = QStringLiteral("Your old file is kept as “") + copy +
+                              QStringLiteral("” in the folder “") + QString::fromStdString(folder.string()) +
+                              QStringLiteral("”, so you can restore it from there");
+        const QString message =
+            file.newer
+                ? QStringLiteral(
+                      "They were written by a newer version of Tidewright, so Tidewright started from "
+                      "its defaults. ") +
+                      where + QStringLiteral(" for that version.")
+                : QStringLiteral("Tidewright started from its defaults. ") + where + QStringLiteral(".");
+        EXPECT_TRUE(element(panelWindow, labelRole, message));
+
+        const std::optional<AtspiElement> dismiss =
+            element(panelWindow, QStringLiteral("push button"), QStringLiteral("Dismiss"));
+        ASSERT_TRUE(dismiss);
+        click(*dismiss);
+        EXPECT_TRUE(world.waitUntil([&] {
+            const std::optional<AtspiElement> root = atspi->application(program->pid());
+            return root && !atspi->find(*root, labelRole, title);
+        })) << "the notice goes";
+        EXPECT_TRUE(popupShown()) << "the panel stays open";
+        trayStatusBecomes(QStringLiteral("Ready"));
+
+        // The next start reads the file saved meanwhile: no notice. The tray's watcher goes with
+        // the program it watched.
+        program.reset();
+        host.reset();
+        startOnTray();
+        trayStatusBecomes(QStringLiteral("Ready"));
+        openPanel();
+        ASSERT_TRUE(element(panelWindow, labelRole, shortcutRows[0]));
+        const std::optional<AtspiElement> root = atspi->application(program->pid());
+        ASSERT_TRUE(root);
+        EXPECT_FALSE(atspi->find(*root, labelRole, title)) << atspi->describe(*root);
+        EXPECT_EQ(program->linesContaining("moved to"), 0) << program->wholeLog();
+        program.reset();
+        host.reset();
+        EXPECT_EQ(platform::testing::readFile(kept[0]), file.bytes) << "the copy is left as it was";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Trays, TraySetAsideTest, ::testing::Values(Tray::statusNotifier), trayName);
 
 } // namespace
 } // namespace tidewright

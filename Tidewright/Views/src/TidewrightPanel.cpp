@@ -13,6 +13,7 @@
 #include "tidewright/presentation/TidewrightShortcutPresentation.hpp"
 
 #include <QEvent>
+#include <QMetaObject>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -203,6 +204,9 @@ void TidewrightPanel::perform(TidewrightPresentationAction action) {
     case TidewrightPresentationAction::systemSettings:
         hook = &actions_.openSystemSettings;
         break;
+    case TidewrightPresentationAction::dismissSetAside:
+        hook = &actions_.dismissSetAside;
+        break;
     }
     if (hook != nullptr && *hook) {
         (*hook)();
@@ -257,7 +261,8 @@ void TidewrightPanel::refresh() {
 void TidewrightPanel::refreshNotices(const QLocale& locale) {
     const Props& p = props();
     const std::vector<TidewrightNotice> notices =
-        makeNotices(p.decision.state, p.decision.conflictingShortcuts, p.issues, p.shortcutsLeftToScreenReader);
+        makeNotices(p.decision.state, p.decision.conflictingShortcuts, p.issues,
+                    p.shortcutsLeftToScreenReader, p.setAside);
 
     // Cards are kept by key so that an update leaves hover and focus where they were.
     std::set<NoticeKey> shown;
@@ -278,13 +283,22 @@ void TidewrightPanel::refreshNotices(const QLocale& locale) {
             found = noticeSlots_.emplace(key, slot).first;
         }
         NoticeSlot& slot = found->second;
-        slot.card->setProps({noticeSymbol, text(notice.title, locale), text(notice.message, locale)});
+        slot.card->setProps({noticeSymbol, text(notice.title, locale),
+                             withArguments(text(notice.message, locale), notice.arguments)});
         if (slot.button != nullptr) {
             corbel::KitButton::Props button = slot.button->props();
             button.title = text(*notice.button, locale);
             slot.button->setProps(std::move(button));
             const TidewrightPresentationAction action = *notice.action;
-            slot.button->setAction([this, action] { perform(action); });
+            if (action == TidewrightPresentationAction::dismissSetAside) {
+                // Its card, and the button with it, go: that happens once the press has ended.
+                slot.button->setAction([this, action] {
+                    QMetaObject::invokeMethod(
+                        this, [this, action] { perform(action); }, Qt::QueuedConnection);
+                });
+            } else {
+                slot.button->setAction([this, action] { perform(action); });
+            }
         }
         // In list order.
         if (noticeColumn_->indexOf(slot.card) != index) {

@@ -124,6 +124,7 @@ struct Recorded {
             .showWelcome = [this] { ran.push_back("welcome"); },
             .showShortcutHelp = [this] { ran.push_back("shortcut help"); },
             .openSystemSettings = [this] { ran.push_back("system settings"); },
+            .dismissSetAside = [this] { ran.push_back("dismiss set aside"); },
         };
     }
 };
@@ -260,6 +261,7 @@ TEST(TidewrightPanelTest, PerformRunsTheHookEachActionNames) {
         {TidewrightPresentationAction::preferences, "preferences"},
         {TidewrightPresentationAction::shortcutHelp, "shortcut help"},
         {TidewrightPresentationAction::systemSettings, "system settings"},
+        {TidewrightPresentationAction::dismissSetAside, "dismiss set aside"},
     };
     for (const auto& [action, hook] : cases) {
         Recorded recorded;
@@ -327,6 +329,52 @@ TEST(TidewrightPanelTest, TextsFollowTheWidgetsLocale) {
     // A German keyboard labels Control "Strg".
     EXPECT_EQ(descendantsOf<corbel::PanelShortcutKeys>(*panel).front()->props().keys,
               (QStringList{QStringLiteral("Strg"), QStringLiteral("Alt"), QStringLiteral("\u2190")}));
+}
+
+// The kept copy's name and folder stand in the message as they are, in either language and for
+// either reason; the card's one button dismisses it.
+TEST(TidewrightPanelTest, TheFileMovedAsideIsNamedAsItIsAndItsButtonDismissesIt) {
+    const QString name = QStringLiteral("standard.json.damaged-20261213T101010Z");
+    const QString folder = QStringLiteral("/home/Q&A <b>x</b>/.config/tidewright");
+    const QLocale german(QLocale::German, QLocale::Germany);
+    for (const bool newer : {false, true}) {
+        for (const QLocale& locale : {QLocale(QLocale::English), german}) {
+            SCOPED_TRACE(locale.name().toStdString() + (newer ? " newer" : " damaged"));
+            Recorded recorded;
+            auto panel = makePanel({true,
+                                    decide(true),
+                                    {TidewrightIssue::setAside},
+                                    false,
+                                    TidewrightSetAside{name, folder, newer}},
+                                   recorded);
+            panel->setLocale(locale);
+            const std::vector<corbel::NoticeCard*> cards = noticeCards(*panel);
+            ASSERT_EQ(cards.size(), 1u);
+            const auto text = [&](TidewrightCopy copy) {
+                return localizedCopy(copy, locale, tables());
+            };
+            EXPECT_EQ(cards[0]->props().title, text(TidewrightCopy::setAsideIssue));
+            const QString message = cards[0]->props().message;
+            EXPECT_EQ(message, withArguments(text(newer ? TidewrightCopy::setAsideNewerIssueNote
+                                                        : TidewrightCopy::setAsideIssueNote),
+                                             {name, folder}));
+            EXPECT_TRUE(message.contains(QStringLiteral("“") + name + QStringLiteral("”")) ||
+                        message.contains(QStringLiteral("„") + name + QStringLiteral("“")))
+                << message.toStdString();
+            EXPECT_TRUE(message.contains(folder)) << message.toStdString();
+            const std::vector<corbel::KitButton*> buttons = descendantsOf<corbel::KitButton>(*cards[0]);
+            ASSERT_EQ(buttons.size(), 1u);
+            EXPECT_EQ(buttons[0]->props().title, text(TidewrightCopy::dismiss));
+            QTest::mouseClick(buttons[0], Qt::LeftButton);
+            EXPECT_TRUE(recorded.ran.empty()) << "not while the press that takes the card away lasts";
+            QCoreApplication::processEvents();
+            EXPECT_EQ(recorded.ran, std::vector<std::string>{"dismiss set aside"});
+        }
+    }
+    Recorded recorded;
+    auto dismissed =
+        makePanel({true, decide(true), {}, false, TidewrightSetAside{name, folder, false}}, recorded);
+    EXPECT_TRUE(noticeCards(*dismissed).empty()) << "without its issue the copy is not named";
 }
 
 TEST(TidewrightPanelTest, TheUpdateCardShowsOnlyWithANotifierThatOffers) {

@@ -202,8 +202,8 @@ std::string notReadWarning(const fs::path& file) {
     return "defaults file " + file.string() + ": values not read";
 }
 
-std::string damagedWarning(const fs::path& file) {
-    return "defaults file " + file.string() + " does not parse";
+std::string damagedWarning(const fs::path& file, bool newer) {
+    return "defaults file " + file.string() + (newer ? " was written by a newer version" : " does not parse");
 }
 
 // Every key not read is named in the one warning of an opening, and none is named without one.
@@ -244,6 +244,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool isFormat = reference.is_object() && version != reference.end() &&
                           version->is_number_integer() && version->get<std::int64_t>() == 1 &&
                           values != reference.end() && values->is_object();
+    // A whole version above 1 is a newer version's file, whatever else it holds.
+    const bool isNewer = reference.is_object() && version != reference.end() &&
+                         version->is_number_integer() &&
+                         (version->is_number_unsigned() ? version->get<std::uint64_t>() > 1
+                                                        : version->get<std::int64_t>() > 1);
     PropertyValue::Dictionary expected;
     std::map<std::string, const Json*> unread;
     if (isFormat) {
@@ -275,11 +280,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     "a file that is not the format is moved aside");
             require(readFile(folder.path() / names[0]) == input, "the file moved aside is unchanged");
             require(defaults.dictionaryRepresentation().empty(), "the defaults begin empty");
-            require(warningsBeginning(damagedWarning(file)).size() == 1, "the warning says so");
+            require(warningsBeginning(damagedWarning(file, isNewer)).size() == 1, "the warning says why");
+            require(defaults.setAside() ==
+                        platform::SetAsideFile{.copy = folder.path() / names[0],
+                                               .reason = isNewer
+                                                             ? platform::SetAsideFile::Reason::newerVersion
+                                                             : platform::SetAsideFile::Reason::notTheFormat},
+                    "the defaults say where the file went and why");
             require(warningsBeginning(notReadWarning(file)).empty(), "no values are named");
         } else {
             require(folder.names() == std::vector<std::string>{"standard.json"},
                     "the format is not moved aside");
+            require(!defaults.setAside(), "nothing is said to be moved aside");
             require(defaults.dictionaryRepresentation() == expected, "every value reads as it decodes");
             checkWarning(file, unreadKeys);
         }
@@ -326,7 +338,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(reopened.dictionaryRepresentation() == expected,
                 "every value read reads the same after a save");
         checkWarning(file, unreadKeys);
-        require(warningsBeginning(damagedWarning(file)).empty(), "the saved file parses");
+        require(warningsBeginning(damagedWarning(file, false)).empty(), "the saved file parses");
     }
     require(readFile(file) == saved, "opening without a change writes nothing");
     return 0;

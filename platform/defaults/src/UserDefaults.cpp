@@ -14,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <system_error>
+#include <variant>
 
 #include "platform/defaults/PropertyValueJson.hpp"
 #include "platform/files/AtomicFile.hpp"
@@ -28,8 +29,14 @@ QString qPath(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
 }
 
-// Moves a damaged file to a free name beside it, never replacing another file.
-bool moveAside(const std::filesystem::path& file) {
+const char* refusalText(SetAsideFile::Reason reason) {
+    return reason == SetAsideFile::Reason::newerVersion ? "was written by a newer version" : "does not parse";
+}
+
+// Moves a damaged file to a free name beside it, never replacing another file; answers where it
+// went.
+std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file,
+                                               SetAsideFile::Reason reason) {
     const std::string stamp =
         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toStdString();
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -38,19 +45,18 @@ bool moveAside(const std::filesystem::path& file) {
             target += "-" + std::to_string(attempt);
         }
         if (renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-            qCWarning(defaultsLog, "defaults file %s does not parse: moved to %s, starting empty",
-                      file.c_str(), target.c_str());
-            return true;
+            qCWarning(defaultsLog, "defaults file %s %s: moved to %s, starting empty", file.c_str(),
+                      refusalText(reason), target.c_str());
+            return std::filesystem::path(target);
         }
         if (errno != EEXIST) {
             break;
         }
     }
     qCWarning(defaultsLog,
-              "defaults file %s does not parse and cannot be moved aside (%s): keeping "
-              "changes in memory only",
-              file.c_str(), std::strerror(errno));
-    return false;
+              "defaults file %s %s and cannot be moved aside (%s): keeping changes in memory only",
+              file.c_str(), refusalText(reason), std::strerror(errno));
+    return std::nullopt;
 }
 
 // Where the JSON value that begins at begin ends. REQUIRES: text is JSON the parser accepted, so
@@ -125,33 +131,43 @@ struct ParsedFile {
     std::map<std::string, std::string, std::less<>> unread;
 };
 
-// None for what is not a defaults file at all: not JSON, not an object, no version 1, no values.
+// A refusal for what is not a defaults file at all: not JSON, not an object, no version 1, no
+// values; an object whose version is a whole number above 1 is a newer version's file.
 // A value that does not decode is kept aside as its text; it does not spoil the others. Each value
 // is read from its own text: a value nested deeper than any stack never becomes a parsed value
 // that a walk of it (dump, copy, compare) would follow level by level.
-std::optional<ParsedFile> parseFile(const QByteArray& bytes) {
+std::variant<ParsedFile, SetAsideFile::Reason> parseFile(const QByteArray& bytes) {
+    using Reason = SetAsideFile::Reason;
     const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     // The whole file first, building nothing, so that the walks below only meet JSON the parser
     // accepts.
     if (!nlohmann::json::accept(text)) {
-        return std::nullopt;
+        return Reason::notTheFormat;
     }
     const std::size_t begin = skipSpace(text, text.starts_with("\xEF\xBB\xBF") ? 3 : 0);
     if (text[begin] != '{') {
-        return std::nullopt;
+        return Reason::notTheFormat;
     }
     const auto top = memberTexts(text, begin);
     const auto version = top.find("version");
-    const auto values = top.find("values");
-    if (version == top.end() || values == top.end() || !values->second.starts_with('{')) {
-        return std::nullopt;
+    if (version == top.end()) {
+        return Reason::notTheFormat;
     }
     // The version is a number: an array or object there is not this format, and is not parsed.
     const bool scalar = !version->second.starts_with('[') && !version->second.starts_with('{');
     const auto versionJson =
         scalar ? nlohmann::json::parse(version->second, nullptr, false) : nlohmann::json();
-    if (!versionJson.is_number_integer() || versionJson.get<std::int64_t>() != 1) {
-        return std::nullopt;
+    if (!versionJson.is_number_integer()) {
+        return Reason::notTheFormat;
+    }
+    // Whatever else it holds: its layout is the newer version's to say.
+    if (versionJson.is_number_unsigned() ? versionJson.get<std::uint64_t>() > 1
+                                         : versionJson.get<std::int64_t>() > 1) {
+        return Reason::newerVersion;
+    }
+    const auto values = top.find("values");
+    if (versionJson.get<std::int64_t>() != 1 || values == top.end() || !values->second.starts_with('{')) {
+        return Reason::notTheFormat;
     }
     ParsedFile result;
     const auto valuesBegin = static_cast<std::size_t>(values->second.data() - text.data());
@@ -187,6 +203,8 @@ struct UserDefaults::State {
     bool writePosted = false;
     // False after a file that could not be read or moved aside: it must never be overwritten.
     bool writable = true;
+    // The file found at construction when it was not read but moved aside.
+    std::optional<SetAsideFile> setAside;
 
     void load() {
         QFile input(qPath(file));
@@ -201,9 +219,10 @@ struct UserDefaults::State {
         }
         const QByteArray bytes = input.readAll();
         input.close();
-        if (auto parsed = parseFile(bytes)) {
-            values = std::move(parsed->values);
-            unread = std::move(parsed->unread);
+        auto parsed = parseFile(bytes);
+        if (auto* read = std::get_if<ParsedFile>(&parsed)) {
+            values = std::move(read->values);
+            unread = std::move(read->unread);
             if (!unread.empty()) {
                 qCWarning(defaultsLog,
                           "defaults file %s: values not read, kept in the file as they stand: %s",
@@ -211,7 +230,12 @@ struct UserDefaults::State {
             }
             return;
         }
-        writable = moveAside(file);
+        const auto reason = std::get<SetAsideFile::Reason>(parsed);
+        if (auto copy = moveAside(file, reason)) {
+            setAside = SetAsideFile{.copy = std::move(*copy), .reason = reason};
+        } else {
+            writable = false;
+        }
     }
 
     // Answers whether the file holds every change. report: tell the observers of saveFailing.
@@ -371,6 +395,10 @@ const PropertyValue::Dictionary& UserDefaults::dictionaryRepresentation() const 
 
 bool UserDefaults::synchronize() {
     return state_->write();
+}
+
+const std::optional<SetAsideFile>& UserDefaults::setAside() const {
+    return state_->setAside;
 }
 
 bool UserDefaults::saveFailing() const {

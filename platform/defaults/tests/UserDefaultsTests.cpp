@@ -113,21 +113,41 @@ TEST_F(UserDefaultsTest, RefusesValuesThatCannotBeStoredAndKeepsTheOldOne) {
     EXPECT_TRUE(defaults.synchronize());
 }
 
-TEST_F(UserDefaultsTest, ADamagedFileIsMovedAsideAndNeverOverwritten) {
-    const std::string damaged[] = {
-        "",
-        "{\"version\": 1, \"values\": {\"a\": {\"string\": \"x\"}",
-        R"({"version": 2, "values": {}})",
-        R"({"values": {}})",
-        "[1, 2]",
+// Each moved aside and said to be, with the reason the log gives: a file of a later version is
+// not called damaged, whatever else it holds.
+TEST_F(UserDefaultsTest, ADamagedFileIsMovedAsideNeverOverwrittenAndSaidToBeWithItsReason) {
+    using Reason = SetAsideFile::Reason;
+    const struct {
+        std::string text;
+        Reason reason;
+    } damaged[] = {
+        {"", Reason::notTheFormat},
+        {"{\"version\": 1, \"values\": {\"a\": {\"string\": \"x\"}", Reason::notTheFormat},
+        {R"({"values": {}})", Reason::notTheFormat},
+        {"[1, 2]", Reason::notTheFormat},
+        {R"({"version": "2", "values": {}})", Reason::notTheFormat},
+        {R"({"version": 0, "values": {}})", Reason::notTheFormat},
+        {R"({"version": 2, "values": {}})", Reason::newerVersion},
+        {R"({"version": 2, "entries": [1]})", Reason::newerVersion},
+        {R"({"version": 18446744073709551615})", Reason::newerVersion},
     };
-    for (const auto& text : damaged) {
+    for (const auto& [text, reason] : damaged) {
         fs::remove_all(file().parent_path());
         fs::create_directories(file().parent_path());
         writeFile(file(), text);
+        testing::WarningCapture warnings;
         {
             UserDefaults defaults(file(), executor);
             EXPECT_TRUE(defaults.dictionaryRepresentation().empty()) << text;
+            const auto names = siblings();
+            ASSERT_EQ(names.size(), 1u) << text;
+            EXPECT_EQ(defaults.setAside(),
+                      (SetAsideFile{.copy = file().parent_path() / names[0], .reason = reason}))
+                << text;
+            const bool newer = reason == Reason::newerVersion;
+            EXPECT_EQ(warnings.containing("was written by a newer version: moved to").size(), newer ? 1u : 0u)
+                << text;
+            EXPECT_EQ(warnings.containing("does not parse: moved to").size(), newer ? 0u : 1u) << text;
             defaults.setString("fresh", "value");
             executor.runUntilIdle();
         }
@@ -138,7 +158,10 @@ TEST_F(UserDefaultsTest, ADamagedFileIsMovedAsideAndNeverOverwritten) {
         EXPECT_EQ(readFile(file().parent_path() / names[1]), text) << "the damaged file is kept as it was";
         UserDefaults reopened(file(), executor);
         EXPECT_EQ(reopened.string("fresh"), "value") << text;
+        EXPECT_EQ(reopened.setAside(), std::nullopt) << "the file saved since reads: " << text;
     }
+    fs::remove_all(file().parent_path());
+    EXPECT_EQ(UserDefaults(file(), executor).setAside(), std::nullopt) << "no file at all";
 }
 
 // A file a newer version wrote, or a hand edit: one value of a type tag not known here, one of a
@@ -423,6 +446,7 @@ TEST_F(UserDefaultsTest, AFileThatCannotBeMovedAsideIsNeverWritten) {
         UserDefaults defaults(file(), executor);
         defaults.setString("a", "b");
         EXPECT_EQ(defaults.string("a"), "b") << "changes still live in memory";
+        EXPECT_EQ(defaults.setAside(), std::nullopt) << "it stayed where it was";
         EXPECT_FALSE(defaults.synchronize());
     }
     fs::permissions(file().parent_path(), fs::perms::owner_all);

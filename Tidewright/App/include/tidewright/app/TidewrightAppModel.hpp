@@ -13,6 +13,7 @@
 #include "platform/concurrency/ContinuousClock.hpp"
 #include "platform/concurrency/Executor.hpp"
 #include "platform/concurrency/Task.hpp"
+#include "platform/defaults/UserDefaults.hpp"
 #include "platform/observation/Observable.hpp"
 #include "tidewright/app/AppServices.hpp"
 #include "tidewright/app/TidewrightWindowPresenting.hpp"
@@ -46,6 +47,9 @@ public:
         // The continuous clock, whose current instant is stamped on lifecycle events. Not owned;
         // outlives the model.
         platform::Clock* clock = nullptr;
+        // The preferences file that did not read at this start and was moved aside; none when it
+        // read (or there was none). Optional.
+        std::optional<platform::SetAsideFile> setAsidePreferences{};
     };
 
     // Builds the model and wires every service's hook to it. Throws std::invalid_argument when a
@@ -99,6 +103,11 @@ public:
     const WindowPermissions& permissions() const { return permissions_.value(); }
     const AppDecision& decision() const { return decision_.value(); }
     const std::vector<TidewrightIssue>& issues() const { return issues_.value(); }
+    // The preferences file moved aside at this start, which the setAside issue names while the
+    // user has not dismissed it.
+    const std::optional<platform::SetAsideFile>& setAsidePreferences() const noexcept {
+        return services_.setAsidePreferences;
+    }
     // Whether the unavailable shortcuts are left to a screen reader that takes them, rather than
     // held by another program. Part of the decision's notice: its observers hear of a change of it.
     bool shortcutsLeftToScreenReader() const { return shortcutsLeftToScreenReader_; }

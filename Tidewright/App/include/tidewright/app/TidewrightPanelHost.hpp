@@ -40,7 +40,8 @@ public:
     // - showShortcutHelp: the same, scrolled to the shortcuts group (the model's shortcut help);
     // - showWelcome: dismiss, then the model's showWelcome() (which acts only while running);
     // - openSystemSettings: dismiss, then while running the desktop's settings, raising or
-    //   resolving the settings issue.
+    //   resolving the settings issue;
+    // - dismissSetAside: while running, the setAside issue resolved; the panel stays open.
     static TidewrightPanelActions actions(std::weak_ptr<TidewrightAppModel> model, std::function<void()> dismiss);
 
     TidewrightPanel& view() const noexcept { return *view_; }

@@ -1,13 +1,15 @@
 #pragma once
 // What the tray icon shows of the app model: the display name, the operating indicator's symbol
-// and the status word. It follows the model's decision and tells its owner when that changes what
-// it shows. Only the label and the hosts read the model.
+// and the status word. It follows the model's decision, and its issues for the one that needs the
+// user's attention whatever the decision (a preferences file moved aside), and tells its owner when
+// that changes what it shows. Only the label and the hosts read the model.
 
 #include <QLocale>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "corbel/ui/StringBundle.hpp"
 #include "platform/observation/Subscription.hpp"
@@ -33,9 +35,11 @@ public:
     explicit TidewrightStatusLabel(const std::shared_ptr<TidewrightAppModel>& model, QLocale locale = QLocale(),
                                    const corbel::StringBundle& bundle = corbel::StringBundle::main());
 
-    // What a decision shows: the symbol of its indicator, the status word of statusWord().
+    // What a decision shows: the symbol of its indicator, the status word of statusWord(); with
+    // issues that need attention, the attention symbol and word.
     static TidewrightStatusLabelProps props(const AppDecision& decision, const QLocale& locale,
-                                            const corbel::StringBundle& bundle = corbel::StringBundle::main());
+                                            const corbel::StringBundle& bundle = corbel::StringBundle::main(),
+                                            const std::vector<TidewrightIssue>& issues = {});
 
     const TidewrightStatusLabelProps& props() const noexcept { return props_; }
 
@@ -47,6 +51,7 @@ private:
     const corbel::StringBundle& bundle_;
     TidewrightStatusLabelProps props_;
     platform::Subscription subscription_;
+    platform::Subscription issueSubscription_;
 };
 
 } // namespace tidewright

@@ -93,9 +93,13 @@ enum class TidewrightCopy {
     settingsIssueNote,
     unsavedIssue,
     unsavedIssueNote,
+    setAsideIssue,
+    setAsideIssueNote,
+    setAsideNewerIssueNote,
+    dismiss,
 };
 
-inline constexpr std::array<TidewrightCopy, 76> allTidewrightCopies{
+inline constexpr std::array<TidewrightCopy, 80> allTidewrightCopies{
     TidewrightCopy::ready,
     TidewrightCopy::off,
     TidewrightCopy::attention,
@@ -172,6 +176,10 @@ inline constexpr std::array<TidewrightCopy, 76> allTidewrightCopies{
     TidewrightCopy::settingsIssueNote,
     TidewrightCopy::unsavedIssue,
     TidewrightCopy::unsavedIssueNote,
+    TidewrightCopy::setAsideIssue,
+    TidewrightCopy::setAsideIssueNote,
+    TidewrightCopy::setAsideNewerIssueNote,
+    TidewrightCopy::dismiss,
 };
 
 inline constexpr std::string_view presentationTable = "TidewrightPresentation";

@@ -15,14 +15,16 @@ enum class TidewrightIssue {
     login,       // switching open-at-login failed
     settings,    // opening the desktop's settings failed
     unsaved,     // the local preferences cannot be saved: changes are held in memory only
+    setAside,    // the preferences file did not read at the start and was moved aside; until dismissed
 };
 
-inline constexpr std::array<TidewrightIssue, 5> allTidewrightIssues{
+inline constexpr std::array<TidewrightIssue, 6> allTidewrightIssues{
     TidewrightIssue::operation,
     TidewrightIssue::preferences,
     TidewrightIssue::login,
     TidewrightIssue::settings,
     TidewrightIssue::unsaved,
+    TidewrightIssue::setAside,
 };
 
 std::string_view rawValue(TidewrightIssue issue) noexcept;

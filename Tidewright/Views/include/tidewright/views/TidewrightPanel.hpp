@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,8 @@ struct TidewrightPanelProps {
     std::vector<TidewrightIssue> issues{};
     // The conflicting shortcuts are left to a screen reader that takes them, not held elsewhere.
     bool shortcutsLeftToScreenReader = false;
+    // The preferences file moved aside at the start, named by the setAside issue's notice.
+    std::optional<TidewrightSetAside> setAside{};
 
     bool operator==(const TidewrightPanelProps&) const = default;
 };
@@ -54,6 +57,7 @@ struct TidewrightPanelActions {
     std::function<void()> showWelcome{};
     std::function<void()> showShortcutHelp{};
     std::function<void()> openSystemSettings{};
+    std::function<void()> dismissSetAside{}; // the panel stays open
 };
 
 class TidewrightPanel : public corbel::KitView<TidewrightPanelProps> {
@@ -70,7 +74,8 @@ public:
     void setActions(TidewrightPanelActions actions);
 
     // Runs the hook the action names: the welcome for permissions, the preferences for
-    // preferences, the shortcut help for shortcutHelp, the desktop's settings for systemSettings.
+    // preferences, the shortcut help for shortcutHelp, the desktop's settings for systemSettings,
+    // the dismissal for dismissSetAside.
     void perform(TidewrightPresentationAction action);
 
     corbel::CorbelPanel& chrome() const noexcept { return *chrome_; }

@@ -20,13 +20,26 @@ namespace platform {
 // empty, one warning names such keys, and every save writes its text back as it stood until the
 // key is set or removed. A file that is not that at all (not JSON, no version 1, no values) is moved
 // aside beside itself (its name plus ".damaged-" and a time), never overwritten, and the defaults
-// begin empty; when it cannot be moved, nothing is written for the life of the object. A save that
+// begin empty; setAside() then says where it went and why. When it cannot be moved, nothing is
+// written for the life of the object. A save that
 // fails (a full disk, a folder without write permission) is logged and leaves the file as it was;
 // the changes stay in memory and go with the next save, which a later change or the destructor
 // makes. saveFailing() says meanwhile that changes are not on disk; the save that ends it is logged.
 //
 // Main thread only: every member must be called on the thread of the executor given to the
 // constructor, which must be the main executor (or a test's manual executor).
+// A defaults file that was not read but moved aside: where it is now, and why.
+struct SetAsideFile {
+    enum class Reason {
+        notTheFormat, // cut short, empty, not JSON, or not a defaults file
+        newerVersion, // a defaults file of a later version than 1
+    };
+    std::filesystem::path copy;
+    Reason reason = Reason::notTheFormat;
+
+    bool operator==(const SetAsideFile&) const = default;
+};
+
 class UserDefaults {
 public:
     // Reads the file at once. REQUIRES: executor outlives this object.
@@ -66,6 +79,9 @@ public:
     bool synchronize();
 
     const std::filesystem::path& file() const;
+    // The file found at construction, when it was moved aside instead of read; none otherwise
+    // (no file, a file read, or one that could not be moved).
+    const std::optional<SetAsideFile>& setAside() const;
 
     // True from a save that failed (or could not be made) until one succeeds: changes are held in
     // memory only. The observer hears every change of it, not the destructor's last save.
