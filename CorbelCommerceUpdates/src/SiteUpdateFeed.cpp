@@ -28,10 +28,12 @@ struct FetchState {
     QByteArray body;
     // Decided before the reply ends: a refused status, an oversized body, a time-out.
     std::optional<UpdateFailure> failure;
-    bool finished = false;
+    // The outcome is known: the reply finished, or the fetch ended it early.
+    bool over = false;
     std::optional<platform::Continuation<>> waiting;
 
-    void resume() {
+    void end() {
+        over = true;
         if (waiting) {
             // The task resumes on a later turn, never inside the reply's signal.
             std::exchange(waiting, std::nullopt)->resume();
@@ -44,31 +46,30 @@ bool statusIsOk(const QNetworkReply& reply) {
     return status.isValid() && status.toInt() == 200;
 }
 
-// Ends the reply with failure unless an outcome was decided already. abort() emits finished at
-// once.
-void endWith(QNetworkReply& reply, FetchState& state, UpdateFailure failure) {
-    if (state.failure || state.finished) {
+// Ends the fetch with failure unless its outcome is known already. The reply is left to be deleted
+// with the fetch, never aborted: Qt 6.4 goes on to report an error status (404, 500) of an aborted
+// reply and then warns that the reply's error came twice. Deleting it stops the transfer and drops
+// whatever Qt still had queued for it.
+void endWith(FetchState& state, UpdateFailure failure) {
+    if (state.over) {
         return;
     }
     state.failure = failure;
-    // A reply that already holds an error is ending on its own; aborting it would report twice.
-    if (reply.error() == QNetworkReply::NoError) {
-        reply.abort();
-    }
+    state.end();
 }
 
 // Takes what arrived, up to one byte past the cap, so an endless answer costs no more than that.
 void readBody(QNetworkReply& reply, FetchState& state) {
-    if (state.failure) {
+    if (state.over) {
         return;
     }
     if (!statusIsOk(reply)) {
-        endWith(reply, state, UpdateFailure::unreachable());
+        endWith(state, UpdateFailure::unreachable());
         return;
     }
     state.body.append(reply.read(maximumBody + 1 - state.body.size()));
     if (state.body.size() > maximumBody) {
-        endWith(reply, state, UpdateFailure::unreadable());
+        endWith(state, UpdateFailure::unreadable());
     }
 }
 
@@ -116,43 +117,39 @@ platform::Async<std::string> SiteUpdateFeed::fetch() {
     reply->setReadBufferSize(maximumBody + 1);
 
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&state, reply] {
-        if (!state.failure && !statusIsOk(*reply)) {
+        if (!statusIsOk(*reply)) {
             // Not a 200: the body is never read.
-            endWith(*reply, state, UpdateFailure::unreachable());
+            endWith(state, UpdateFailure::unreachable());
         }
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [&state, reply] { readBody(*reply, state); });
-    // The one place the fetch ends; an error signal comes before it and is only read here.
+    // An error signal comes before finished and is only read here.
     QObject::connect(reply, &QNetworkReply::finished, reply, [&state, reply] {
-        if (!state.failure) {
-            if (reply->error() != QNetworkReply::NoError || !statusIsOk(*reply)) {
-                state.failure = UpdateFailure::unreachable();
-            } else {
-                readBody(*reply, state);
-            }
+        if (state.over) {
+            return;
         }
-        state.finished = true;
-        state.resume();
+        if (reply->error() != QNetworkReply::NoError || !statusIsOk(*reply)) {
+            endWith(state, UpdateFailure::unreachable());
+            return;
+        }
+        readBody(*reply, state);
+        state.end();
     });
 
-    const auto timer = clock_.startTimer(clock_.now() + timeouts_.total, [&state, reply] {
-        if (reply) {
-            endWith(*reply, state, UpdateFailure::unreachable());
-        }
-    });
-    // Cancellation may come from any thread: the abort is queued to the reply's own thread, and
+    const auto timer = clock_.startTimer(clock_.now() + timeouts_.total,
+                                         [&state] { endWith(state, UpdateFailure::unreachable()); });
+    // Cancellation may come from any thread: the ending is queued to the reply's own thread, and
     // dropped if the reply is gone by then.
     const std::stop_callback onCancel(platform::currentStopToken(), [&state, reply] {
         QMetaObject::invokeMethod(
-            reply, [&state, reply] { endWith(*reply, state, UpdateFailure::unreachable()); },
-            Qt::QueuedConnection);
+            reply, [&state] { endWith(state, UpdateFailure::unreachable()); }, Qt::QueuedConnection);
     });
 
     co_await platform::withContinuation<>("update feed fetch",
                                           [&state](platform::Continuation<> continuation) {
                                               state.waiting = std::move(continuation);
-                                              if (state.finished) {
-                                                  state.resume();
+                                              if (state.over) {
+                                                  state.end();
                                               }
                                           });
 

@@ -18,6 +18,8 @@
 #include "platform/concurrency/MainExecutor.hpp"
 #include "platform/testing/LoopbackHttpServer.hpp"
 
+#include "QtMessageCapture.hpp"
+
 namespace corbel {
 namespace {
 
@@ -121,13 +123,16 @@ void PrintTo(const AnswerCase& c, std::ostream* os) {
 
 class FeedAnswer : public SiteUpdateFeedTest, public ::testing::WithParamInterface<AnswerCase> {};
 
-TEST_P(FeedAnswer, GivesTheBodyOrItsFailure) {
+TEST_P(FeedAnswer, GivesTheBodyOrItsFailureAndLeavesTheLogToTheChecker) {
     server.route("/feed", GetParam().response);
     // A redirect's target would answer, were it ever requested.
     server.route("/elsewhere", Response{.body = "{}"});
+    const testing::QtMessageCapture capture;
     const auto result = fetch("/feed");
     ASSERT_TRUE(result) << "the fetch did not end";
     EXPECT_EQ(*result, *GetParam().expected) << describe(*result);
+    // Whatever Qt still had for the reply went with it when the fetch ended.
+    EXPECT_EQ(capture.messages(), std::vector<testing::QtMessage>{});
     // Qt may send a GET again when the connection drops; the redirect target is never asked for.
     for (const auto& target : requestedTargets()) {
         EXPECT_EQ(target, "/feed");

@@ -26,6 +26,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include "QtMessageCapture.hpp"
+
 namespace corbel {
 namespace {
 
@@ -363,8 +365,8 @@ INSTANTIATE_TEST_SUITE_P(
                        [](MemoryRecordStore& d) { d.setDate(UpdateChecker::lastAnswerKey, DBL_MAX); },
                        true}));
 
-// The checker with its real feed against a site of ours on 127.0.0.1 that never answers.
-class SilentSiteTest : public ::testing::Test {
+// The checker with its real feed against a site of ours on 127.0.0.1.
+class LoopbackSiteTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         static int argc = 1;
@@ -395,6 +397,9 @@ protected:
     MemoryRecordStore defaults;
 };
 
+// A site that never answers.
+class SilentSiteTest : public LoopbackSiteTest {};
+
 TEST_F(SilentSiteTest, StoppingTheCheckerEndsAFetchThatASilentSiteHoldsAndRecordsNothing) {
     using Response = platform::testing::LoopbackHttpServer::Response;
     server.route("/downloads/versions.json", Response{.ending = Response::Ending::stallBeforeHead});
@@ -415,6 +420,77 @@ TEST_F(SilentSiteTest, StoppingTheCheckerEndsAFetchThatASilentSiteHoldsAndRecord
     checker->stop();
     EXPECT_TRUE(until([] { return platform::unfinishedTasks() == 0; }));
 }
+
+// An answer the feed refuses, and the failure the check logs for it.
+struct RefusedCase {
+    const char* name;
+    platform::testing::LoopbackHttpServer::Response response;
+    const char* failure;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RefusedAnswer : public LoopbackSiteTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+// The site's refusal is the program's business alone: one line of its own, nothing from Qt.
+TEST_P(RefusedAnswer, EndsTheCheckWithTheProgramsOwnLogLineAndNothingFromQt) {
+    server.route("/downloads/versions.json", GetParam().response);
+    // A redirect's target would answer, were it ever requested.
+    server.route("/elsewhere", {.body = feedOf("1.5")});
+    const auto feed = std::make_shared<SiteUpdateFeed>(
+        clock, QUrl(QString::fromStdString(server.url("/downloads/versions.json"))));
+    const testing::QtMessage line{QtInfoMsg, "app.corbelthane.tidewright.updates",
+                                  std::string("Update check failed: ") + GetParam().failure};
+    // Qt's late report races the end of the fetch, so the check runs three times, each at a first
+    // launch.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        MemoryRecordStore records;
+        const auto checker = UpdateChecker::make(
+            "tidewright", "1.4", feed, records, [] { return *Date::fromSecondsSince1970(start); }, executor);
+        const testing::QtMessageCapture capture;
+        checker->checkIfDue();
+        // The reply is deleted with the fetch: nothing Qt still had for it can come after the task.
+        ASSERT_TRUE(until([&] { return !capture.messages().empty() && platform::unfinishedTasks() == 0; }));
+        EXPECT_EQ(capture.messages(), std::vector<testing::QtMessage>{line});
+    }
+    for (const auto& request : server.requests()) {
+        EXPECT_EQ(request.target, "/downloads/versions.json");
+    }
+}
+
+using Response = platform::testing::LoopbackHttpServer::Response;
+
+std::string bytes(std::size_t size) {
+    return std::string(size, 'x');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedAnswer,
+    ::testing::Values(
+        RefusedCase{"notFound", {.status = 404, .body = "<html>Not Found</html>"}, "unreachable"},
+        RefusedCase{"notFoundEmpty", {.status = 404}, "unreachable"},
+        // Far more than Qt reads ahead, so the refusal comes while Qt is still reading.
+        RefusedCase{"notFoundLarge", {.status = 404, .body = bytes(4 * 1024 * 1024)}, "unreachable"},
+        RefusedCase{"notFoundChunked",
+                    {.status = 404, .body = bytes(10'000), .framing = Response::Framing::chunked},
+                    "unreachable"},
+        RefusedCase{"forbidden", {.status = 403, .body = "no"}, "unreachable"},
+        RefusedCase{"serverError", {.status = 500, .body = feedOf("1.5")}, "unreachable"},
+        RefusedCase{"unavailable", {.status = 503, .body = "later"}, "unreachable"},
+        RefusedCase{"movedPermanently",
+                    {.status = 301, .headers = {{"Location", "/elsewhere"}}, .body = "moved"},
+                    "unreachable"},
+        RefusedCase{"found", {.status = 302, .headers = {{"Location", "/elsewhere"}}}, "unreachable"},
+        RefusedCase{"noContent", {.status = 204}, "unreachable"},
+        RefusedCase{"okOverTheCap", {.body = bytes(65'537)}, "unreadable"},
+        RefusedCase{"okFarOverTheCap", {.body = bytes(8 * 1024 * 1024)}, "unreadable"},
+        // The declared length is never reached: the server closes the connection.
+        RefusedCase{"okCutShort",
+                    {.body = bytes(1000), .ending = Response::Ending::closeInBody, .endAfterBodyBytes = 10},
+                    "unreachable"}));
 
 } // namespace
 } // namespace corbel
