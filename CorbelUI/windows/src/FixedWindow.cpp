@@ -291,10 +291,24 @@ void FixedWindow::fit(QSizeF size, bool onlyWhenResized) {
 }
 
 void FixedWindow::screenDidChange() {
+    if (!window_ || applying_ || placing_) {
+        return; // a screen this window chose while placing itself is fitted by the placing
+    }
+    // Once shown, a window that changes screens of itself was carried there by the user: where it
+    // is now is its place from then on, and it is no longer centred where it first opened.
+    if (window_->shownOnScreen() && services_.pointer->positionHolds(*window_)) {
+        rememberPlace(desktopFrameOf(*window_, *services_.pointer).topLeft());
+        centredOn_.reset();
+        // Qt still holds the device pixels of the screen it left, which on a screen of another
+        // ratio are another size in its units: the window takes its own size there at once, so
+        // that its content never lays out in that passing size (a scroll bar would come and go).
+        if (window_->windowHandle()->geometry().size() != clientSize_) {
+            window_->windowHandle()->resize(clientSize_);
+        }
+    }
     // Only the cap follows the screen: while a window manager maps a window, Qt reports passing
-    // positions on other screens, and moving the window there would make them real. A screen this
-    // window chose while placing itself is fitted by the placing.
-    if (window_ && contentSize_ && !applying_ && !placing_) {
+    // positions on other screens, and moving the window there would make them real.
+    if (contentSize_) {
         fit(*contentSize_, true);
     }
 }

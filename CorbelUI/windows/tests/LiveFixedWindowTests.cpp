@@ -263,6 +263,29 @@ const Move moves[] = {
      1.5,
      true,
      false},
+    // Carried from the primary monitor to one that Qt scales otherwise.
+    {"ToAMonitorAt1_5FromOneAt2",
+     {2560, 1600},
+     twoAlike,
+     96,
+     "left=2;right=1.5",
+     {600, 800},
+     {1400, 100},
+     {1280, 0, 1280, 1600},
+     1.5,
+     false,
+     false},
+    {"ToAMonitorAt1_5FromOneAt1",
+     {2560, 1600},
+     twoAlike,
+     96,
+     "left=1;right=1.5",
+     {600, 800},
+     {1400, 100},
+     {1280, 0, 1280, 1600},
+     1.5,
+     false,
+     false},
 };
 
 class LiveMovedWindowTest : public ::testing::TestWithParam<Move> {};
@@ -344,6 +367,8 @@ TEST_P(LiveMovedWindowTest, AMovedWindowStaysWhereTheUserPutItThroughARefit) {
     // it scales the monitor otherwise.
     world.requestFrame(id, {move.moveTo.x(), move.moveTo.y(), first.width(), first.height()});
     world.settleMoves();
+    EXPECT_TRUE(runUntil([&] { return world.clientGeometry(id).width == qRound(560 * move.ratio); }))
+        << describe() << ", its size on the monitor it was moved to";
     const auto whereMoved = [&] {
         const QPoint corner = outerFrame(world, id).topLeft();
         return std::abs(corner.x() - move.moveTo.x()) <= 3 && std::abs(corner.y() - move.moveTo.y()) <= 3;
