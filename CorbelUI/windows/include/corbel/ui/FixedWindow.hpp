@@ -69,6 +69,8 @@ private:
     // With onlyWhenResized, a size that leaves the window as large as it is changes nothing.
     void fit(QSizeF size, bool onlyWhenResized);
     QRectF currentFrame() const;
+    // Whether the window lies on another screen than the one this window last placed it on.
+    bool carriedToAnotherScreen() const;
     void setClientSize(QSize size);
 
     std::unique_ptr<FixedNativeWindow> window_;
