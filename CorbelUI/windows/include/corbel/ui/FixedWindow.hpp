@@ -51,7 +51,8 @@ public:
     // Fits the window to a content size now.
     void applySize(QSizeF size);
     // Re-applies the known size, so the height cap follows the window to its new screen. A shown
-    // window that changed screens of itself was moved there by the user, and keeps that place.
+    // window found on another screen than it was placed on was moved there by the user, and keeps
+    // that place.
     void screenDidChange();
 
     FixedNativeWindow* window() const noexcept { return window_.get(); }
