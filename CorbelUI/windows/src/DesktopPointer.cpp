@@ -1,5 +1,7 @@
 #include "corbel/ui/DesktopPointer.hpp"
 
+#include "corbel/ui/FixedWindowGeometry.hpp"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
@@ -32,7 +34,10 @@ public:
     bool positionHolds(const QWidget& window) const override {
         const QWindow* handle = window.windowHandle();
         const QScreen* screen = handle != nullptr ? handle->screen() : nullptr;
-        return screen == nullptr || screen->geometry().contains(handle->geometry().center());
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        const qsizetype through = screens.indexOf(screen);
+        return through < 0 ||
+               workedOutThroughItsScreen(QRectF(handle->geometry()), std::size_t(through), screenScales());
     }
 
     void keepOnScreenAt(QWidget& window, QPointF point) const override {

@@ -235,6 +235,19 @@ QRectF FixedWindow::currentFrame() const {
     return {desktopFrameOf(*window_, *services_.pointer).topLeft(), size};
 }
 
+bool FixedWindow::carriedToAnotherScreen() const {
+    if (!placedClient_) {
+        return true;
+    }
+    // By screen, not by position: Qt may still report a place this window gave it before the last.
+    const std::vector<tidewright::ScreenGeometry> screens =
+        readScreens(*services_.screens, *services_.pointer);
+    const QMargins margins = window_->frameMargins();
+    const QRectF now = desktopFrameOf(*window_, *services_.pointer);
+    const QRectF placed(*placedClient_ - QPointF(margins.left(), margins.top()), now.size());
+    return screenOfFrame(screens, now) != screenOfFrame(screens, placed);
+}
+
 void FixedWindow::setClientSize(QSize size) {
     clientSize_ = size.expandedTo(QSize(1, 1));
     window_->setFixedSize(clientSize_);
@@ -291,10 +304,26 @@ void FixedWindow::fit(QSizeF size, bool onlyWhenResized) {
 }
 
 void FixedWindow::screenDidChange() {
+    if (!window_ || applying_ || placing_) {
+        return; // a screen this window chose while placing itself is fitted by the placing
+    }
+    // Once shown, a window that changes screens away from the one this window placed it on was
+    // carried there by the user: where it is now is its place from then on, and it is no longer
+    // centred where it first opened.
+    if (window_->shownOnScreen() && services_.pointer->positionHolds(*window_) &&
+        carriedToAnotherScreen()) {
+        rememberPlace(desktopFrameOf(*window_, *services_.pointer).topLeft());
+        centredOn_.reset();
+        // Qt still holds the device pixels of the screen it left, which on a screen of another
+        // ratio are another size in its units: the window takes its own size there at once, so
+        // that its content never lays out in that passing size (a scroll bar would come and go).
+        if (window_->windowHandle()->geometry().size() != clientSize_) {
+            window_->windowHandle()->resize(clientSize_);
+        }
+    }
     // Only the cap follows the screen: while a window manager maps a window, Qt reports passing
-    // positions on other screens, and moving the window there would make them real. A screen this
-    // window chose while placing itself is fitted by the placing.
-    if (window_ && contentSize_ && !applying_ && !placing_) {
+    // positions on other screens, and moving the window there would make them real.
+    if (contentSize_) {
         fit(*contentSize_, true);
     }
 }

@@ -129,4 +129,41 @@ std::optional<std::size_t> screenOfFrame(const std::vector<tidewright::ScreenGeo
     return best;
 }
 
+namespace {
+
+// A rectangle of Qt's units on a screen in that screen's device pixels.
+QRectF devicePixelsOf(const QRectF& rect, const QtScreenScale& screen) {
+    const QPointF corner = screen.geometry.topLeft();
+    return {corner + (rect.topLeft() - corner) * screen.ratio, rect.size() * screen.ratio};
+}
+
+bool holds(const QRectF& area, const QPointF& point) {
+    return point.x() >= area.left() && point.x() < area.right() && point.y() >= area.top() &&
+           point.y() < area.bottom();
+}
+
+} // namespace
+
+bool workedOutThroughItsScreen(const QRectF& frame, std::size_t through,
+                               const std::vector<QtScreenScale>& qtScreens) {
+    if (through >= qtScreens.size()) {
+        return true;
+    }
+    const QRectF device = devicePixelsOf(frame, qtScreens[through]);
+    std::optional<std::size_t> most;
+    double mostArea = 0;
+    for (std::size_t index = 0; index < qtScreens.size(); ++index) {
+        const QRectF screen = devicePixelsOf(QRectF(qtScreens[index].geometry), qtScreens[index]);
+        if (holds(screen, device.center())) {
+            return index == through;
+        }
+        const QRectF overlap = screen.intersected(device);
+        if (overlap.width() * overlap.height() > mostArea) {
+            most = index;
+            mostArea = overlap.width() * overlap.height();
+        }
+    }
+    return !most || *most == through;
+}
+
 } // namespace corbel

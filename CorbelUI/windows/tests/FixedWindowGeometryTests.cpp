@@ -174,5 +174,48 @@ TEST(ScreenChoice, APointBelongsToOneScreenAndAFrameToTheLargestOverlap) {
     EXPECT_EQ(screenOfFrame(screens, {5000, 100, 400, 300}), std::nullopt);
 }
 
+TEST(WorkedOutThroughItsScreen, QtsPositionHoldsWhenWorkedOutThroughTheScreenTheWindowIsOn) {
+    // Qt keeps each screen's corner at its device pixels: a large monitor and a smaller one beside
+    // it at 1.5, one monitor at 1, and two side by side at 2 and 1.5.
+    const std::vector<QtScreenScale> largeAndSmall{{{0, 0, 1707, 1067}, 1.5}, {{2560, 0, 853, 683}, 1.5}};
+    const std::vector<QtScreenScale> one{{{0, 0, 1920, 1080}, 1}};
+    const std::vector<QtScreenScale> twoRatios{{{0, 0, 640, 800}, 2}, {{1280, 0, 853, 1067}, 1.5}};
+    struct Case {
+        const char* name;
+        const std::vector<QtScreenScale>& screens;
+        // The frame in Qt's units as worked out through the screen `through`.
+        QRectF frame;
+        std::size_t through;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"on the smaller monitor", largeAndSmall, {2700, 100, 561, 420}, 1, true},
+        // Device pixels 2780,48 842x627, wholly on the smaller monitor.
+        {"on the smaller monitor, through the larger", largeAndSmall, {1853.3, 32, 561.3, 418}, 0, false},
+        // Device pixels 2800,600 842x927: the centre below the smaller monitor, beside the larger.
+        {"centre beside the smaller monitor", largeAndSmall, {2720, 400, 561.3, 618}, 1, true},
+        {"centre beside the smaller monitor, through the larger",
+         largeAndSmall,
+         {1866.7, 400, 561.3, 618},
+         0,
+         false},
+        // Device pixels 2300,900 842x927: its centre on neither, more of it on the larger.
+        {"centre on neither, mostly on the larger", largeAndSmall, {1533.3, 600, 561.3, 618}, 0, true},
+        {"centre on neither, mostly on the larger, through the smaller",
+         largeAndSmall,
+         {2386.7, 600, 561.3, 618},
+         1,
+         false},
+        {"centre below the bottom edge", one, {1300, 800, 562, 625}, 0, true},
+        {"wholly off the screen", one, {2000, 100, 562, 625}, 0, true},
+        // Device pixels 1400,100 1122x1229, on the right monitor.
+        {"carried to the other ratio, through the right", twoRatios, {1360, 66.7, 748, 819.3}, 1, true},
+        {"carried to the other ratio, through the left", twoRatios, {700, 50, 561, 614.5}, 0, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(workedOutThroughItsScreen(c.frame, c.through, c.screens), c.holds) << c.name;
+    }
+}
+
 } // namespace
 } // namespace corbel

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +59,20 @@ bool runUntil(const std::function<bool()>& done,
     return done();
 }
 
+// Runs the Qt event loop for a span; false as soon as the condition stops holding.
+bool holdsFor(const std::function<bool()>& condition, std::chrono::milliseconds span) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    bool held = true;
+    runUntil(
+        [&] {
+            held = held && condition();
+            return !held || elapsed.hasExpired(span.count());
+        },
+        span + std::chrono::seconds(1));
+    return held;
+}
+
 // A preferences page of a given ideal size, measured in its scroll area as the real one is.
 class Page final : public QWidget {
 public:
@@ -73,6 +88,8 @@ public:
                                                   std::make_shared<platform::X11ScreenSource>(display))) {
         KitWindows::install({&executor, screens, makeQtDesktopPointer()});
     }
+    // The kit's windows go before the application, also when a check ends a test early.
+    ~KitOnDisplay() { KitWindows::reset(); }
 
 private:
     // Qt reads its display and platform as the application is made.
@@ -186,13 +203,119 @@ TEST(LiveFixedWindow, OpensActiveAtThePlannedFrameCannotBeResizedOrMinimizedAndC
     KitWindows::reset();
 }
 
-// A window the user moved keeps that place when its content changes while another desktop shows,
-// where nothing of it is on screen: the re-fit starts from where the window is.
-TEST(LiveFixedWindow, AMovedWindowStaysWhereTheUserPutItThroughARefitOnAnotherDesktop) {
-    X11TestWorld world;
+// Where the user moves a window, and how it is re-fitted there: on a display of one or two
+// monitors, scaled by Xft.dpi or by Qt's factor per monitor.
+struct Move {
+    const char* name;
+    QSize display;
+    // None is one monitor over the whole display; the window opens centred on the pointer's one.
+    std::vector<Monitor> monitors;
+    int dpi;
+    const char* screenFactors;
+    QPoint pointer;
+    // The outer frame's corner the user moves the window to, in device pixels.
+    QPoint moveTo;
+    // The monitor the window is on after the move: its area in device pixels, and the ratio Qt
+    // gives it.
+    QRect monitor;
+    double ratio;
+    // Whether the move puts the window's centre on no monitor (checked, so that the row means what it
+    // says).
+    bool centreOnNoMonitor;
+    // Whether the content changes while another desktop shows, where nothing of the window is on
+    // screen, rather than on the window's own.
+    bool refitOnAnotherDesktop;
+};
+
+void PrintTo(const Move& move, std::ostream* out) {
+    *out << move.name;
+}
+
+const std::vector<Monitor> twoAlike = {{"left", {0, 0, 1280, 1600}, true},
+                                       {"right", {1280, 0, 1280, 1600}, false}};
+// A large primary monitor on the left and a smaller one beside it, whose top edges meet.
+const std::vector<Monitor> twoSizes = {{"left", {0, 0, 2560, 1600}, true},
+                                       {"right", {2560, 0, 1280, 1024}, false}};
+
+const Move moves[] = {
+    {"OnAnotherDesktop", {1920, 1080}, {}, 96, "", {700, 400}, {300, 20}, {0, 0, 1920, 1080}, 1, false, true},
+    // Its centre below the bottom edge.
+    {"PartlyBelowTheScreen",
+     {1920, 1080},
+     {},
+     96,
+     "",
+     {700, 400},
+     {1300, 800},
+     {0, 0, 1920, 1080},
+     1,
+     true,
+     false},
+    // Its centre in the empty area below the smaller monitor, beside the larger one, at 1.5.
+    {"BesideASmallerMonitorAt1_5",
+     {3840, 1600},
+     twoSizes,
+     144,
+     "",
+     {3200, 500},
+     {2800, 600},
+     {2560, 0, 1280, 1024},
+     1.5,
+     true,
+     false},
+    // Carried from the primary monitor to one that Qt scales otherwise.
+    {"ToAMonitorAt1_5FromOneAt2",
+     {2560, 1600},
+     twoAlike,
+     96,
+     "left=2;right=1.5",
+     {600, 800},
+     {1400, 100},
+     {1280, 0, 1280, 1600},
+     1.5,
+     false,
+     false},
+    {"ToAMonitorAt1_5FromOneAt1",
+     {2560, 1600},
+     twoAlike,
+     96,
+     "left=1;right=1.5",
+     {600, 800},
+     {1400, 100},
+     {1280, 0, 1280, 1600},
+     1.5,
+     false,
+     false},
+};
+
+class LiveMovedWindowTest : public ::testing::TestWithParam<Move> {};
+
+// A window the user moved keeps that place through a re-fit (a change of screens or of its
+// decorations as it arrives, then its content): the re-fit starts from where the window is, and
+// only pulls back inside the usable area of the monitor it is on what would fall off it.
+TEST_P(LiveMovedWindowTest, AMovedWindowStaysWhereTheUserPutItThroughARefit) {
+    const Move& move = GetParam();
+    X11TestWorld world({.width = move.display.width(), .height = move.display.height()});
+    if (!move.monitors.empty()) {
+        world.setMonitors(move.monitors);
+    }
+    if (std::string(move.screenFactors).empty()) {
+        qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    } else {
+        qputenv("QT_SCREEN_SCALE_FACTORS", move.screenFactors);
+    }
+    qunsetenv("QT_SCALE_FACTOR");
     const std::string display = "DISPLAY=" + world.display() + " ";
-    const std::string desktops = display + "xdotool set_num_desktops 2";
-    ASSERT_EQ(std::system(desktops.c_str()), 0) << desktops;
+    const std::string resources =
+        "echo 'Xft.dpi: " + std::to_string(move.dpi) + "' | " + display + "xrdb -merge";
+    ASSERT_EQ(std::system(resources.c_str()), 0) << resources;
+    const std::string pointer = display + "xdotool mousemove --sync " + std::to_string(move.pointer.x()) +
+                                " " + std::to_string(move.pointer.y());
+    ASSERT_EQ(std::system(pointer.c_str()), 0) << pointer;
+    if (move.refitOnAnotherDesktop) {
+        const std::string desktops = display + "xdotool set_num_desktops 2";
+        ASSERT_EQ(std::system(desktops.c_str()), 0) << desktops;
+    }
     KitOnDisplay kit(world.display());
     Page* page = nullptr;
     FixedNativeWindow& preferences =
@@ -203,39 +326,88 @@ TEST(LiveFixedWindow, AMovedWindowStaysWhereTheUserPutItThroughARefitOnAnotherDe
             return content;
         });
     const auto id = static_cast<platform::x11::WindowId>(preferences.winId());
-    // Settled: shown, decorated, the decorations known to Qt, and centred with them.
-    const auto centred = [&] {
+    const auto describe = [&] {
         const QRect frame = outerFrame(world, id);
-        return std::abs(frame.center().x() - 960) <= 1 && std::abs(frame.center().y() - 540) <= 1;
+        return std::to_string(frame.x()) + "," + std::to_string(frame.y()) + " " +
+               std::to_string(frame.width()) + "x" + std::to_string(frame.height());
+    };
+    // Settled: shown, decorated, the decorations known to Qt, and centred with them on the
+    // pointer's monitor.
+    QRect opening(QPoint(), move.display);
+    for (const Monitor& monitor : move.monitors) {
+        const QRect area(monitor.area.x, monitor.area.y, monitor.area.width, monitor.area.height);
+        if (area.contains(move.pointer)) {
+            opening = area;
+        }
+    }
+    const auto centred = [&] {
+        const QPoint centre = outerFrame(world, id).center();
+        return std::abs(centre.x() - opening.center().x()) <= 3 &&
+               std::abs(centre.y() - opening.center().y()) <= 3;
     };
     ASSERT_TRUE(runUntil([&] {
         return world.frameExtents(id).top > 0 && preferences.windowHandle()->isExposed() &&
                preferences.frameMargins().top() > 0 && centred();
-    }));
+    })) << describe();
     const QRect first = outerFrame(world, id);
 
-    // The user moves it aside, then goes to the other desktop.
-    world.requestFrame(id, {300, 20, first.width(), first.height()});
-    ASSERT_TRUE(runUntil([&] { return outerFrame(world, id).topLeft() == QPoint(300, 20); }))
-        << outerFrame(world, id).x() << "," << outerFrame(world, id).y() << ", first at " << first.x() << ","
-        << first.y();
-    const std::string away = display + "xdotool set_desktop 1";
-    ASSERT_EQ(std::system(away.c_str()), 0) << away;
-    ASSERT_TRUE(runUntil([&] { return !preferences.windowHandle()->isExposed(); }));
+    if (move.centreOnNoMonitor) {
+        const QPoint centre = QRect(move.moveTo, first.size()).center();
+        const auto holds = [&](const Monitor& monitor) {
+            return QRect(monitor.area.x, monitor.area.y, monitor.area.width, monitor.area.height)
+                .contains(centre);
+        };
+        ASSERT_FALSE(move.monitors.empty() ? QRect(QPoint(), move.display).contains(centre)
+                                           : std::any_of(move.monitors.begin(), move.monitors.end(), holds))
+            << "the row moves the window's centre onto a monitor";
+    }
 
-    // There, the content shrinks, as when the program is turned off from the panel.
+    // The user moves it. It stays there while Qt and the window manager settle the move: long
+    // enough for a change of screens and of its decorations to arrive, which Qt measures anew where
+    // it scales the monitor otherwise.
+    world.requestFrame(id, {move.moveTo.x(), move.moveTo.y(), first.width(), first.height()});
+    world.settleMoves();
+    EXPECT_TRUE(runUntil([&] { return world.clientGeometry(id).width == qRound(560 * move.ratio); }))
+        << describe() << ", its size on the monitor it was moved to";
+    const auto whereMoved = [&] {
+        const QPoint corner = outerFrame(world, id).topLeft();
+        return std::abs(corner.x() - move.moveTo.x()) <= 3 && std::abs(corner.y() - move.moveTo.y()) <= 3;
+    };
+    EXPECT_TRUE(holdsFor(whereMoved, std::chrono::seconds(2)))
+        << describe() << ", moved to " << move.moveTo.x() << "," << move.moveTo.y() << ", first at "
+        << first.x() << "," << first.y();
+
+    if (move.refitOnAnotherDesktop) {
+        const std::string away = display + "xdotool set_desktop 1";
+        ASSERT_EQ(std::system(away.c_str()), 0) << away;
+        ASSERT_TRUE(runUntil([&] { return !preferences.windowHandle()->isExposed(); }));
+    }
+    // The content shrinks, as when the program is turned off from the panel.
+    const int height = outerFrame(world, id).height();
     page->hint = QSize(560, 400);
     page->updateGeometry();
-    ASSERT_TRUE(runUntil([&] { return world.clientGeometry(id).height < 500; }));
-    const std::string back = display + "xdotool set_desktop 0";
-    ASSERT_EQ(std::system(back.c_str()), 0) << back;
+    ASSERT_TRUE(runUntil([&] { return outerFrame(world, id).height() < height; })) << describe();
+    if (move.refitOnAnotherDesktop) {
+        const std::string back = display + "xdotool set_desktop 0";
+        ASSERT_EQ(std::system(back.c_str()), 0) << back;
+    }
+    // Where the user put it, only pulled up inside the monitor.
+    const QRect frame = outerFrame(world, id);
+    const int expectedTop = std::min(move.moveTo.y(), move.monitor.bottom() + 1 - frame.height());
     EXPECT_TRUE(runUntil([&] {
-        const QRect frame = outerFrame(world, id);
-        return frame.topLeft() == QPoint(300, 20) && frame.height() < first.height();
-    })) << outerFrame(world, id).x()
-        << "," << outerFrame(world, id).y() << ", first at " << first.x() << "," << first.y();
+        const QRect now = outerFrame(world, id);
+        return std::abs(now.left() - move.moveTo.x()) <= 3 && std::abs(now.top() - expectedTop) <= 3 &&
+               move.monitor.contains(now);
+    })) << describe()
+        << ", moved to " << move.moveTo.x() << "," << move.moveTo.y() << ", first at " << first.x() << ","
+        << first.y();
     KitWindows::reset();
 }
+
+INSTANTIATE_TEST_SUITE_P(Moves, LiveMovedWindowTest, ::testing::ValuesIn(moves),
+                         [](const ::testing::TestParamInfo<Move>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // How the user scales the program's windows, on a display with a 30-pixel panel along its top:
 // Xft.dpi in the display's resources (as desktops set it, and Qt reads it), or Qt's factor per
@@ -259,12 +431,6 @@ struct Scaling {
 void PrintTo(const Scaling& scaling, std::ostream* out) {
     *out << scaling.name;
 }
-
-const std::vector<Monitor> twoAlike = {{"left", {0, 0, 1280, 1600}, true},
-                                       {"right", {1280, 0, 1280, 1600}, false}};
-// A large primary monitor on the left and a smaller one beside it, whose top edges meet.
-const std::vector<Monitor> twoSizes = {{"left", {0, 0, 2560, 1600}, true},
-                                       {"right", {2560, 0, 1280, 1024}, false}};
 
 // The pointer is moved off the centre, where Xvfb starts it: xdotool's --sync waits for a move.
 const Scaling scalings[] = {

@@ -38,10 +38,9 @@ public:
     // its screen at a point of the kit: Qt turns them into device pixels through the screen it
     // last associated the window with, which lags a move to a monitor whose corner lies elsewhere.
     virtual void keepOnScreenAt(QWidget& /*window*/, QPointF /*point*/) const {}
-    // REQUIRES: the main thread. Whether Qt's position of a top-level window lies on the screen Qt
-    // works it out through. Qt turns device pixels into its units through the screen it last gave
-    // the window; a position worked out through another screen than the one it is on lies off that
-    // screen, as each screen's device pixels map exactly onto its own units.
+    // REQUIRES: the main thread. Whether Qt worked the position of a top-level window out through
+    // the screen the window is on (workedOutThroughItsScreen). Qt turns device pixels into its units
+    // through the screen it last gave the window, which lags a move onto another screen.
     virtual bool positionHolds(const QWidget& /*window*/) const { return true; }
 };
 

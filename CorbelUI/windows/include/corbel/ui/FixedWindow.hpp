@@ -50,7 +50,9 @@ public:
     void receiveSize(QSizeF size);
     // Fits the window to a content size now.
     void applySize(QSizeF size);
-    // Re-applies the known size, so the height cap follows the window to its new screen.
+    // Re-applies the known size, so the height cap follows the window to its new screen. A shown
+    // window found on another screen than it was placed on was moved there by the user, and keeps
+    // that place.
     void screenDidChange();
 
     FixedNativeWindow* window() const noexcept { return window_.get(); }
@@ -68,6 +70,8 @@ private:
     // With onlyWhenResized, a size that leaves the window as large as it is changes nothing.
     void fit(QSizeF size, bool onlyWhenResized);
     QRectF currentFrame() const;
+    // Whether the window lies on another screen than the one this window last placed it on.
+    bool carriedToAnotherScreen() const;
     void setClientSize(QSize size);
 
     std::unique_ptr<FixedNativeWindow> window_;

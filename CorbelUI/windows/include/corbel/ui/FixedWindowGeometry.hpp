@@ -62,4 +62,13 @@ std::optional<std::size_t> screenContaining(const std::vector<tidewright::Screen
 std::optional<std::size_t> screenOfFrame(const std::vector<tidewright::ScreenGeometry>& screens,
                                          const QRectF& frame);
 
+// Whether Qt worked a top-level window's frame out from device pixels through the screen the window
+// is on. Qt turns device pixels into its units through the screen it last gave the window (`through`,
+// an index into qtScreens), from that screen's corner, which it keeps at its device pixels. The
+// window is on the screen that holds its centre; with its centre on none (past an edge, beside a
+// smaller screen), on the screen it overlaps most, as a re-fit takes it; with no part on any, on
+// the one Qt gave it.
+bool workedOutThroughItsScreen(const QRectF& frame, std::size_t through,
+                               const std::vector<QtScreenScale>& qtScreens);
+
 } // namespace corbel
