@@ -13,6 +13,7 @@
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -41,10 +42,9 @@ public:
         setLineWrapMode(QPlainTextEdit::WidgetWidth);
         setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         setTabChangesFocus(true);
-        setContextMenuPolicy(Qt::DefaultContextMenu);
         document()->setDocumentMargin(0);
         viewport()->setAutoFillBackground(false);
-        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Minimum);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
     }
@@ -70,7 +70,10 @@ public:
         const int width = QPlainTextEdit::sizeHint().width();
         return {width, heightForWidth(width)};
     }
-    QSize minimumSizeHint() const override { return {0, heightForWidth(width())}; }
+    // One line: the layout asks heightForWidth for the rest once it knows the width.
+    QSize minimumSizeHint() const override {
+        return {0, static_cast<int>(std::ceil(QFontMetricsF(font()).height())) + 2};
+    }
 
 protected:
     // Everything shows at once: the wheel has nothing to scroll.

@@ -6,8 +6,8 @@
 // does not say where the icon is, wholly on that screen's usable area (scrolling where taller) and
 // keeping the edge that faces the tray as its content changes. The popup closes through the
 // panel's own hooks, Escape, a click elsewhere, or another application's window taking the focus
-// (a browser that the update card's Download opened, say). Without a tray the program says so once and goes
-// on with its hot keys; the model hears whether a tray shows the icon.
+// (a browser that the update card's Download opened, say). Without a tray the program says so once
+// and goes on with its hot keys; the model hears whether a tray shows the icon.
 
 #include <QIcon>
 #include <QObject>
