@@ -458,5 +458,13 @@
         <source>No internet, no data collected</source>
         <translation>Kein Internet, keine Datenerfassung</translation>
     </message>
+    <message>
+        <source>Couldn’t open a web browser. Copy this address into your browser:</source>
+        <translation>Es ließ sich kein Webbrowser öffnen. Kopiere diese Adresse in deinen Browser:</translation>
+    </message>
+    <message>
+        <source>Download address</source>
+        <translation>Download-Adresse</translation>
+    </message>
 </context>
 </TS>

@@ -458,5 +458,13 @@
         <source>No internet, no data collected</source>
         <translation>No internet, no data collected</translation>
     </message>
+    <message>
+        <source>Couldn’t open a web browser. Copy this address into your browser:</source>
+        <translation>Couldn’t open a web browser. Copy this address into your browser:</translation>
+    </message>
+    <message>
+        <source>Download address</source>
+        <translation>Download address</translation>
+    </message>
 </context>
 </TS>

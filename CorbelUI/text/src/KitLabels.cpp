@@ -22,6 +22,8 @@ std::string_view key(KitLabel label) noexcept {
         "Download the new version and install it. Your settings stay.",
         "No data collected",
         "No internet, no data collected",
+        "Couldn’t open a web browser. Copy this address into your browser:",
+        "Download address",
     };
     return keys[static_cast<std::size_t>(label)];
 }

@@ -169,6 +169,9 @@ TidewrightStatusItem::TidewrightStatusItem(const std::shared_ptr<TidewrightAppMo
     }
     model->trayChanged(trayShown);
     label_.onChange = [this](const TidewrightStatusLabelProps&) { refresh(); };
+    // The popup holds the pointer and the keyboard, but the window manager still gives the focus to a
+    // window that maps, which Qt never hears of: the workspace does.
+    activations_ = model->observeActivations([this](const std::int64_t&) { closePanel(); });
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason != QSystemTrayIcon::Unknown) {
             showPanel();

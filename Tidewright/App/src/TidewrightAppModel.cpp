@@ -304,6 +304,9 @@ void TidewrightAppModel::frontmostChanged() {
 
 void TidewrightAppModel::receive(const ApplicationLifecycle& event) {
     execution_->receive(event, services_.clock->now());
+    if (event.kind == ApplicationLifecycle::Case::activated) {
+        activations_.set(activations_.value() + 1);
+    }
     if (event.kind != ApplicationLifecycle::Case::deactivated || !running_) {
         return;
     }
@@ -437,6 +440,10 @@ void TidewrightAppModel::trayChanged(bool shown) {
 platform::Subscription
 TidewrightAppModel::observeShortcutHelpRequests(std::function<void(const std::int64_t&)> observer) {
     return shortcutHelpRequests_.subscribe(std::move(observer));
+}
+
+platform::Subscription TidewrightAppModel::observeActivations(std::function<void(const std::int64_t&)> observer) {
+    return activations_.subscribe(std::move(observer));
 }
 
 platform::Subscription TidewrightAppModel::observeTrayShown(std::function<void(const bool&)> observer) {

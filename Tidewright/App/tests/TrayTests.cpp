@@ -550,6 +550,30 @@ TEST(TidewrightStatusItem, ActivatingShowsThePanelInAPopupThatItsHooksEscapeAndT
     EXPECT_FALSE(popup->isVisible());
 }
 
+// A window of another application takes the focus (a browser that the update card's Download
+// started): the popup closes as on a click elsewhere. Leaving an application alone does not.
+TEST(TidewrightStatusItem, AnotherApplicationTakingTheFocusClosesThePanel) {
+    RunningHarness h;
+    TidewrightStatusItem item(h.model, nullptr);
+    item.show();
+    item.showPanel();
+    QWidget* popup = item.panelWindow();
+    ASSERT_TRUE(popup->isVisible());
+
+    h.catalog->onLifecycle(ApplicationLifecycle::deactivated(process("org.example.Editor", 7)));
+    EXPECT_TRUE(popup->isVisible()) << "nothing took the focus yet";
+    h.catalog->onLifecycle(ApplicationLifecycle::launched(process("org.example.Browser", 8)));
+    EXPECT_TRUE(popup->isVisible()) << "a launch alone takes no focus";
+    h.catalog->onLifecycle(ApplicationLifecycle::activated(process("org.example.Browser", 8)));
+    EXPECT_FALSE(popup->isVisible());
+
+    // Closed, it stays closed; opened again, it opens as before.
+    h.catalog->onLifecycle(ApplicationLifecycle::activated(process("org.example.Editor", 7)));
+    EXPECT_FALSE(popup->isVisible());
+    item.showPanel();
+    EXPECT_TRUE(popup->isVisible());
+}
+
 TEST(TidewrightStatusItem, TellsTheModelWhetherATrayShowsTheIcon) {
     RunningHarness h;
     ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "the offscreen platform has no tray";

@@ -4,7 +4,9 @@
 // on either tray the panel's widgets are then driven over a private assistive-technology bus.
 
 #include "corbel/ui/CorbelBrand.hpp"
+#include "platform/concurrency/ManualExecutor.hpp"
 #include "platform/defaults/FileContents.hpp"
+#include "platform/defaults/UserDefaults.hpp"
 #include "platform/hotkeys/ForeignKeyGrab.hpp"
 #include "platform/screenreader/AtspiLauncher.hpp"
 #include "platform/testing/AtspiDriver.hpp"
@@ -23,11 +25,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -950,6 +958,132 @@ TEST_P(TraySetAsideTest, APreferencesFileThatDoesNotReadIsNamedInThePanelUntilDi
 }
 
 INSTANTIATE_TEST_SUITE_P(Trays, TraySetAsideTest, ::testing::Values(Tray::statusNotifier), trayName);
+
+// The program offering a newer version (as a check answered a moment ago left it, so that no check
+// is due), on an XEmbed tray, with a PATH of the test's own: the desktop's browser launcher is what
+// the test puts there, or nothing.
+class UpdateCardTrayTest : public TrayPanelTest {
+protected:
+    UpdateCardTrayTest() {
+        std::filesystem::create_directories(bin());
+        platform::ManualExecutor executor;
+        platform::UserDefaults defaults(setup.defaultsFile(), executor);
+        const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+        EXPECT_TRUE(defaults.set("CorbelThaneUpdateLastAnswer", platform::PropertyValue::date(now)));
+        EXPECT_TRUE(defaults.setString("CorbelThaneUpdatePublished", "99.0"));
+        setup.setEnvironment("PATH", bin().string());
+        // Qt asks these before the PATH.
+        setup.setEnvironment("BROWSER", "");
+        setup.setEnvironment("DEFAULT_BROWSER", "");
+    }
+
+    ~UpdateCardTrayTest() override {
+        if (browserInput_ >= 0) {
+            ::close(browserInput_);
+        }
+        if (const std::optional<pid_t> browser = browserPid()) {
+            ::kill(*browser, SIGTERM);
+        }
+    }
+
+    std::filesystem::path bin() const { return setup.root() / "bin"; }
+    std::filesystem::path handedOver() const { return setup.root() / "handed-over"; }
+
+    // An xdg-open that writes down what it was given and then opens a window titled "Browser": the
+    // test's X client, reading its commands from a pipe the test holds open.
+    void installBrowserLauncher() {
+        const std::filesystem::path pipe = setup.root() / "browser-commands";
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        browserInput_ = ::open(pipe.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(browserInput_, 0);
+        const std::string command = "open title=Browser w=480 h=320\n";
+        ASSERT_EQ(::write(browserInput_, command.data(), command.size()), static_cast<ssize_t>(command.size()));
+        const std::filesystem::path launcher = bin() / "xdg-open";
+        std::ofstream script(launcher);
+        script << "#!/bin/sh\n"
+               << "printf '%s\\n' \"$@\" > '" << handedOver().string() << "'\n"
+               << "echo $$ > '" << (setup.root() / "browser-pid").string() << "'\n"
+               << "exec '" << TIDEWRIGHT_TEST_CLIENT << "' < '" << pipe.string() << "'\n";
+        script.close();
+        std::filesystem::permissions(launcher, std::filesystem::perms::owner_all);
+    }
+
+    std::optional<pid_t> browserPid() const {
+        std::ifstream file(setup.root() / "browser-pid");
+        pid_t pid = 0;
+        if (file >> pid && pid > 0) {
+            return pid;
+        }
+        return std::nullopt;
+    }
+
+    std::string handedOverText() const {
+        std::ifstream file(handedOver());
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+
+    // The card's Download, pressed as a user does.
+    void pressDownload() {
+        const std::optional<AtspiElement> download =
+            element(panelWindow, QStringLiteral("push button"), QStringLiteral("Download"));
+        ASSERT_TRUE(download);
+        click(*download);
+    }
+
+    const QString offer = QStringLiteral("Version 99.0 is here");
+    const std::string address = CORBEL_UPDATE_DOWNLOADS_ADDRESS "tidewright-latest.tar.gz";
+
+private:
+    int browserInput_ = -1;
+};
+
+// With no xdg-open (nor any browser) on the PATH, Download changed nothing on the screen: now the
+// card says so and holds the address as text to select, selected and focused to copy at once.
+TEST_P(UpdateCardTrayTest, WithoutABrowserLauncherDownloadLeavesTheAddressOnTheCardToCopy) {
+    startOnTray();
+    openPanel();
+    ASSERT_TRUE(element(panelWindow, labelRole, offer));
+    ASSERT_NO_FATAL_FAILURE(pressDownload());
+
+    const std::optional<AtspiElement> field =
+        element(panelWindow, QStringLiteral("text"), QStringLiteral("Download address"));
+    ASSERT_TRUE(field) << program->remainingLog();
+    EXPECT_EQ(atspi->text(*field).toStdString(), address);
+    EXPECT_TRUE(element(panelWindow, labelRole,
+                        QStringLiteral("Couldn’t open a web browser. Copy this address into your browser:")));
+    constexpr std::uint32_t readOnly = 43;
+    EXPECT_TRUE(atspi->hasState(*field, readOnly)) << atspi->describe(*field, true);
+    EXPECT_TRUE(world.waitUntil([&] { return atspi->focused(*field); })) << "ready to copy";
+    EXPECT_EQ(atspi->selectedText(*field).toStdString(), address) << "all of it selected";
+    EXPECT_TRUE(popupShown()) << "the panel stays, the address on it";
+    EXPECT_TRUE(element(panelWindow, labelRole, offer)) << "the offer stays";
+}
+
+// With a launcher that opens a window, Download hands it the address, the window takes the focus,
+// and the panel goes as on a click elsewhere; the offer stays for the next opening.
+TEST_P(UpdateCardTrayTest, DownloadHandsTheAddressToTheLauncherAndThePanelGivesWayToItsWindow) {
+    ASSERT_NO_FATAL_FAILURE(installBrowserLauncher());
+    startOnTray();
+    openPanel();
+    ASSERT_NO_FATAL_FAILURE(pressDownload());
+
+    EXPECT_TRUE(world.waitUntil([&] { return handedOverText() == address + "\n"; }))
+        << "handed over: \"" << handedOverText() << "\"";
+    std::vector<WindowId> browser;
+    ASSERT_TRUE(world.waitUntil([&] { return !(browser = world.mappedWindowsTitled("Browser")).empty(); }))
+        << program->remainingLog();
+    EXPECT_TRUE(world.waitUntil([&] { return world.activeWindow() == browser.front(); }))
+        << "the window manager gave it the focus";
+    EXPECT_TRUE(waitForNoPopup()) << "the panel closes " << program->remainingLog();
+
+    openPanel();
+    EXPECT_TRUE(element(panelWindow, labelRole, offer)) << "Download leaves the offer in place";
+    EXPECT_TRUE(atspi->find(*atspi->application(program->pid()), QStringLiteral("text"),
+                            QStringLiteral("Download address")) == std::nullopt)
+        << "the launcher took the address: nothing to copy";
+}
+
+INSTANTIATE_TEST_SUITE_P(Trays, UpdateCardTrayTest, ::testing::Values(Tray::xembed), trayName);
 
 } // namespace
 } // namespace tidewright

@@ -207,6 +207,36 @@ QString AtspiDriver::description(const AtspiElement& element) {
     return answered(reply) ? reply.arguments().constFirst().value<QDBusVariant>().variant().toString() : QString();
 }
 
+QString AtspiDriver::text(const AtspiElement& element) {
+    const QString textInterface = QStringLiteral("org.a11y.atspi.Text");
+    const QDBusMessage count = call(bus_, element.service, element.path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                    QStringLiteral("Get"), {textInterface, QStringLiteral("CharacterCount")});
+    if (!answered(count)) {
+        return {};
+    }
+    const int characters = count.arguments().constFirst().value<QDBusVariant>().variant().toInt();
+    const QDBusMessage reply =
+        call(bus_, element.service, element.path, textInterface, QStringLiteral("GetText"), {0, characters});
+    return answered(reply) ? reply.arguments().constFirst().toString() : QString();
+}
+
+QString AtspiDriver::selectedText(const AtspiElement& element) {
+    const QString textInterface = QStringLiteral("org.a11y.atspi.Text");
+    const QDBusMessage selection =
+        call(bus_, element.service, element.path, textInterface, QStringLiteral("GetSelection"), {0});
+    if (selection.type() != QDBusMessage::ReplyMessage || selection.arguments().size() != 2) {
+        return {};
+    }
+    const int start = selection.arguments().at(0).toInt();
+    const int end = selection.arguments().at(1).toInt();
+    if (end <= start) {
+        return {};
+    }
+    const QDBusMessage reply =
+        call(bus_, element.service, element.path, textInterface, QStringLiteral("GetText"), {start, end});
+    return answered(reply) ? reply.arguments().constFirst().toString() : QString();
+}
+
 QString AtspiDriver::roleName(const AtspiElement& element) {
     const QDBusMessage reply =
         call(bus_, element.service, element.path, accessibleInterface, QStringLiteral("GetRoleName"));

@@ -1,7 +1,9 @@
 #pragma once
 // The offer of a newer release: the version, how to install it, and two buttons, "Download" (opens
-// the download address and leaves the card) and "Not now" (the owner's set-aside action). The card
-// keeps no state; its owner removes it when the notifier's offer goes. Main thread only.
+// the download address and leaves the card) and "Not now" (the owner's set-aside action). When no
+// browser takes the address, the card says so and shows the address as selectable text until the
+// offer changes or a later Download succeeds. Its owner removes it when the notifier's offer goes.
+// Main thread only.
 
 #include "corbel/ui/CorbelBrand.hpp"
 #include "corbel/ui/KitAccessibility.hpp"
@@ -11,6 +13,8 @@
 #include <QUrl>
 
 #include <functional>
+
+class QPlainTextEdit;
 
 namespace corbel {
 
@@ -30,8 +34,11 @@ public:
     explicit UpdateCard(Props props, QWidget* parent = nullptr);
 
     void setSetAside(std::function<void()> setAside);
-    // How "Download" opens an address; the desktop's URL handler unless replaced.
-    void setOpenUrl(std::function<void(const QUrl&)> openUrl);
+    // How "Download" opens an address, answering whether something took it; the desktop's URL
+    // handler unless replaced.
+    void setOpenUrl(std::function<bool(const QUrl&)> openUrl);
+    // Whether the card shows the address because no browser took it.
+    bool showsUnopenedAddress() const noexcept { return unopened_; }
 
     QAccessible::Role accessibleRole() const override { return QAccessible::Grouping; }
     QString accessibleLabel() const override;
@@ -45,14 +52,20 @@ protected:
 
 private:
     void refresh();
+    void download();
+    void showUnopened(bool unopened);
 
     std::function<void()> setAside_;
-    std::function<void(const QUrl&)> openUrl_;
+    std::function<bool(const QUrl&)> openUrl_;
+    // No browser took the offer's address at the last Download.
+    bool unopened_ = false;
     SymbolView* symbol_;
     TextLabel* title_;
     TextLabel* instructions_;
     KitButton* download_;
     KitButton* notNow_;
+    TextLabel* unopenedNote_;
+    QPlainTextEdit* address_;
 };
 
 } // namespace corbel

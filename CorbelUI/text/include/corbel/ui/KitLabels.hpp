@@ -31,9 +31,11 @@ enum class KitLabel {
     updateInstructions,
     noDataCollected,
     noInternetNoDataCollected,
+    browserNotOpened,
+    downloadAddress,
 };
 
-inline constexpr std::array<KitLabel, 16> allKitLabels{
+inline constexpr std::array<KitLabel, 18> allKitLabels{
     KitLabel::quit,
     KitLabel::gettingStarted,
     KitLabel::preferences,
@@ -50,6 +52,8 @@ inline constexpr std::array<KitLabel, 16> allKitLabels{
     KitLabel::updateInstructions,
     KitLabel::noDataCollected,
     KitLabel::noInternetNoDataCollected,
+    KitLabel::browserNotOpened,
+    KitLabel::downloadAddress,
 };
 
 std::string_view key(KitLabel label) noexcept;

@@ -115,6 +115,9 @@ public:
     // Counts the shortcut help's requests, each after the preferences window shows: the window's
     // content then brings the shortcuts group into view.
     std::int64_t shortcutHelpRequests() const { return shortcutHelpRequests_.value(); }
+    // Counts the activations of applications: each time a window of an application other than the
+    // frontmost one took the focus.
+    std::int64_t activations() const { return activations_.value(); }
     // True until the status item says otherwise.
     bool trayShown() const { return trayShown_.value(); }
     // Where the keys another program holds are freed, as read with the last completed permission
@@ -126,6 +129,7 @@ public:
     platform::Subscription observeIssues(std::function<void(const std::vector<TidewrightIssue>&)> observer);
     platform::Subscription observeWelcomeOpenings(std::function<void(const std::int64_t&)> observer);
     platform::Subscription observeShortcutHelpRequests(std::function<void(const std::int64_t&)> observer);
+    platform::Subscription observeActivations(std::function<void(const std::int64_t&)> observer);
     platform::Subscription observeTrayShown(std::function<void(const bool&)> observer);
     platform::Subscription observeKeyBindings(std::function<void(const KeyBindingsPlace&)> observer);
 
@@ -158,6 +162,7 @@ private:
     platform::Observable<std::vector<TidewrightIssue>> issues_;
     platform::Observable<std::int64_t> welcomeOpenings_{0};
     platform::Observable<std::int64_t> shortcutHelpRequests_{0};
+    platform::Observable<std::int64_t> activations_{0};
     platform::Observable<bool> trayShown_{true};
     platform::Observable<KeyBindingsPlace> keyBindings_;
     bool shortcutsLeftToScreenReader_ = false;

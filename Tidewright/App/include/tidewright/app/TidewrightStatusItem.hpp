@@ -5,8 +5,9 @@
 // activated, the panel host in a frameless popup beside the icon, or at the pointer when the tray
 // does not say where the icon is, wholly on that screen's usable area (scrolling where taller) and
 // keeping the edge that faces the tray as its content changes. The popup closes through the
-// panel's own hooks, Escape, or a click elsewhere. Without a tray the program says so once and goes
-// on with its hot keys; the model hears whether a tray shows the icon.
+// panel's own hooks, Escape, a click elsewhere, or another application's window taking the focus
+// (a browser that the update card's Download opened, say). Without a tray the program says so once
+// and goes on with its hot keys; the model hears whether a tray shows the icon.
 
 #include <QIcon>
 #include <QObject>
@@ -17,6 +18,7 @@
 
 #include <memory>
 
+#include "platform/observation/Observable.hpp"
 #include "platform/tray/SystemTrayColors.hpp"
 #include "tidewright/app/TidewrightStatusLabel.hpp"
 
@@ -161,6 +163,7 @@ private:
     QPoint panelPointer_;
     PanelScreen panelScreen_;
     bool fitPending_ = false;
+    platform::Subscription activations_;
 };
 
 } // namespace tidewright

@@ -82,6 +82,10 @@ public:
     std::optional<AtspiExtents> settledExtents(const AtspiElement& element,
                                                std::chrono::milliseconds timeout = std::chrono::seconds(5));
     QString description(const AtspiElement& element);
+    // What a text element holds, all of it, through its Text interface; empty when it has none.
+    QString text(const AtspiElement& element);
+    // The text of a text element's first selection; empty when nothing is selected.
+    QString selectedText(const AtspiElement& element);
     bool checked(const AtspiElement& element);
     bool showing(const AtspiElement& element);
     QStringList actionNames(const AtspiElement& element);
