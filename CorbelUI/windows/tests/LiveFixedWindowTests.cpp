@@ -136,6 +136,27 @@ QRect outerFrame(X11TestWorld& world, WId window) {
             client.height + extents.top + extents.bottom};
 }
 
+// A display as a scaling desktop leaves it, before the kit starts: its monitors, Qt's factors per
+// screen (read when the application starts), Xft.dpi, and the pointer where the windows open.
+void scaleDisplay(X11TestWorld& world, const std::vector<Monitor>& monitors, const char* screenFactors, int dpi,
+                  QPoint pointer) {
+    if (!monitors.empty()) {
+        world.setMonitors(monitors);
+    }
+    if (std::string(screenFactors).empty()) {
+        qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    } else {
+        qputenv("QT_SCREEN_SCALE_FACTORS", screenFactors);
+    }
+    qunsetenv("QT_SCALE_FACTOR");
+    const std::string display = "DISPLAY=" + world.display() + " ";
+    const std::string resources = "echo 'Xft.dpi: " + std::to_string(dpi) + "' | " + display + "xrdb -merge";
+    ASSERT_EQ(std::system(resources.c_str()), 0) << resources;
+    const std::string moved =
+        display + "xdotool mousemove --sync " + std::to_string(pointer.x()) + " " + std::to_string(pointer.y());
+    ASSERT_EQ(std::system(moved.c_str()), 0) << moved;
+}
+
 TEST(LiveFixedWindow, OpensActiveAtThePlannedFrameCannotBeResizedOrMinimizedAndClosesOnControlW) {
     X11TestWorld world;
     // The primary screen on the left; the mouse will be on the right one.
@@ -296,22 +317,8 @@ class LiveMovedWindowTest : public ::testing::TestWithParam<Move> {};
 TEST_P(LiveMovedWindowTest, AMovedWindowStaysWhereTheUserPutItThroughARefit) {
     const Move& move = GetParam();
     X11TestWorld world({.width = move.display.width(), .height = move.display.height()});
-    if (!move.monitors.empty()) {
-        world.setMonitors(move.monitors);
-    }
-    if (std::string(move.screenFactors).empty()) {
-        qunsetenv("QT_SCREEN_SCALE_FACTORS");
-    } else {
-        qputenv("QT_SCREEN_SCALE_FACTORS", move.screenFactors);
-    }
-    qunsetenv("QT_SCALE_FACTOR");
+    ASSERT_NO_FATAL_FAILURE(scaleDisplay(world, move.monitors, move.screenFactors, move.dpi, move.pointer));
     const std::string display = "DISPLAY=" + world.display() + " ";
-    const std::string resources =
-        "echo 'Xft.dpi: " + std::to_string(move.dpi) + "' | " + display + "xrdb -merge";
-    ASSERT_EQ(std::system(resources.c_str()), 0) << resources;
-    const std::string pointer = display + "xdotool mousemove --sync " + std::to_string(move.pointer.x()) +
-                                " " + std::to_string(move.pointer.y());
-    ASSERT_EQ(std::system(pointer.c_str()), 0) << pointer;
     if (move.refitOnAnotherDesktop) {
         const std::string desktops = display + "xdotool set_num_desktops 2";
         ASSERT_EQ(std::system(desktops.c_str()), 0) << desktops;
@@ -460,27 +467,13 @@ class LiveScaledWindowsTest : public ::testing::TestWithParam<Scaling> {};
 TEST_P(LiveScaledWindowsTest, TheWelcomeAndThePreferencesOpenCentredInsideTheUsableAreaAndTallPagesScroll) {
     const Scaling& scaling = GetParam();
     X11TestWorld world({.width = scaling.display.width(), .height = scaling.display.height()});
-    if (!scaling.monitors.empty()) {
-        world.setMonitors(scaling.monitors);
-    }
-    if (std::string(scaling.screenFactors).empty()) {
-        qunsetenv("QT_SCREEN_SCALE_FACTORS");
-    } else {
-        qputenv("QT_SCREEN_SCALE_FACTORS", scaling.screenFactors);
-    }
-    qunsetenv("QT_SCALE_FACTOR");
+    ASSERT_NO_FATAL_FAILURE(
+        scaleDisplay(world, scaling.monitors, scaling.screenFactors, scaling.dpi, scaling.pointer));
     auto panel = world.startClient();
     const std::string width = std::to_string(scaling.display.width());
     panel->open("title=panel type=dock decor=0 x=0 y=0 w=" + width +
                 " h=30 strutpartial=0,0,30,0,0,0,0,0,0," + std::to_string(scaling.display.width() - 1) +
                 ",0,0");
-    const std::string display = "DISPLAY=" + world.display() + " ";
-    const std::string resources =
-        "echo 'Xft.dpi: " + std::to_string(scaling.dpi) + "' | " + display + "xrdb -merge";
-    ASSERT_EQ(std::system(resources.c_str()), 0) << resources;
-    const std::string pointer = display + "xdotool mousemove --sync " + std::to_string(scaling.pointer.x()) +
-                                " " + std::to_string(scaling.pointer.y());
-    ASSERT_EQ(std::system(pointer.c_str()), 0) << pointer;
 
     KitOnDisplay kit(world.display());
 
