@@ -1,6 +1,9 @@
 #include "tidewright/shell/SystemPermissionBackend.hpp"
 
+#include <optional>
 #include <stdexcept>
+
+#include "platform/concurrency/Task.hpp"
 
 namespace tidewright {
 
@@ -18,7 +21,17 @@ platform::Async<bool> SystemPermissionBackend::isTrusted() {
     // The job captures only a pointer: g++ 12 destroys the captures of a lambda temporary in a
     // co_await twice.
     platform::AccessibilityBackend* backend = accessibility.get();
-    co_return co_await pool_.run([backend] { return backend->isProcessTrusted(); });
+    platform::WorkQueue* pool = &pool_;
+    // A check the window system left unanswered (a window manager holding the server while it
+    // starts) is asked again until it answers: read as denied, it would stay so, since the change
+    // it missed is noticed no more.
+    for (;;) {
+        const std::optional<bool> trusted =
+            co_await pool->run([backend] { return backend->checkProcessTrusted(); });
+        if (trusted || platform::isCancelled()) {
+            co_return trusted.value_or(false);
+        }
+    }
 }
 
 platform::Async<> SystemPermissionBackend::requestTrust() {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include "platform/accessibility/x11/X11AccessibilityBackend.hpp"
 #include "platform/accessibility/x11/X11TrustNoticeCenter.hpp"
 #include "platform/concurrency/LiveClock.hpp"
@@ -116,6 +118,34 @@ TEST_F(LivePermissionTest, FollowsTheWindowManagerAsItStopsCrashesAndStartsAgain
     for (PermissionState read : states) {
         EXPECT_NE(read, PermissionState::unknown);
     }
+}
+
+// A window manager may hold the server while it starts, on a loaded machine for longer than the
+// trust check waits for an answer (six seconds). A read left unanswered is no refusal: it is asked
+// again until the server answers, for no notice may come after it. Read as denied, the permission
+// would stay so with the window manager running, and the hot keys withdrawn for good.
+TEST_F(LivePermissionTest, AReadTheServerHoldsPastItsLimitWaitsForTheAnswer) {
+    service->refresh();
+    ASSERT_TRUE(until([&] { return state() == PermissionState::granted; }));
+    // Only the reads asked for here, and one the kept answer cannot serve: the window manager came
+    // again since.
+    notices.stop();
+    center->removeObserver(noticeObserver);
+    world.stopWindowManager();
+    world.startWindowManager();
+    const std::size_t reads = states.size();
+
+    // The server answers nobody meanwhile, as while another client holds it.
+    ::kill(world.serverPid(), SIGSTOP);
+    service->refresh();
+    QElapsedTimer held;
+    held.start();
+    until([&] { return held.elapsed() >= 7000; });
+    ::kill(world.serverPid(), SIGCONT);
+
+    ASSERT_TRUE(until([&] { return states.size() > reads; }));
+    EXPECT_EQ(states.back(), PermissionState::granted);
+    EXPECT_EQ(state(), PermissionState::granted);
 }
 
 TEST_F(LivePermissionTest, WithoutAWindowManagerThePermissionIsDeniedAndTheLastObserverStopsTheReader) {

@@ -324,10 +324,15 @@ void KeptReplies::note(const xcb_generic_event_t& event) {
         break;
     }
     case 0: {
-        // A window gone before it could be watched: it must be watched anew if its id comes back.
+        // A window that was not there when its watch was asked for: it must be watched anew if its
+        // id comes back. A reply kept since may already be of a window that came under that id
+        // after the watch and before the read (a window manager started again makes its check
+        // window so), and nothing reports its changes: it is read afresh.
         const auto& error = reinterpret_cast<const xcb_generic_error_t&>(event);
-        if (error.major_code == XCB_CHANGE_WINDOW_ATTRIBUTES)
+        if (error.major_code == XCB_CHANGE_WINDOW_ATTRIBUTES) {
+            forget(error.resource_id, std::nullopt);
             watched_.erase(error.resource_id);
+        }
         break;
     }
     default:

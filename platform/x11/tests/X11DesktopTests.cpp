@@ -105,6 +105,44 @@ TEST_P(X11DesktopUnder, AMoveNeverAnsweredIsWaitedForOnce) {
     EXPECT_NO_THROW(desktop.settle(Clock::now()));
 }
 
+// A window manager that starts again makes its check window under the id of its last one. A read
+// whose watch reached the server before the window was made, and whose request after it, gets an
+// answer while nothing reports the window's changes: once the refused watch is heard of, the window
+// is watched and read afresh, or the check would read as it was at the start for good.
+TEST(X11Desktop, AWindowThatCameAfterItsWatchWasRefusedIsReadAfresh) {
+    X11TestWorld world({.windowManager = false});
+    auto connection = XcbConnection::open(world.display(), world.soon());
+    connection->keepReplies();
+    const xcb_atom_t check = connection->atoms().netSupportingWmCheck;
+    const auto read = [&](xcb_window_t window) {
+        connection->discardEvents(); // as every call of a connection that keeps replies does
+        return valuesOf(requestProperty(*connection, window, check, XCB_ATOM_WINDOW).get(world.soon()),
+                        XCB_ATOM_WINDOW);
+    };
+
+    // The server takes the watch, then the window, then the read; only this order can be made
+    // at will, through one connection.
+    const xcb_window_t window = xcb_generate_id(connection->raw());
+    connection->watchForKeeping(window);
+    xcb_create_window(connection->raw(), 0, window, connection->root(), 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    EXPECT_EQ(read(window), std::vector<std::uint32_t>{});
+
+    // The window names itself, as a window manager's check window does once it is set up.
+    XcbConnection& manager = world.connection();
+    xcb_change_property(manager.raw(), XCB_PROP_MODE_REPLACE, window, check, XCB_ATOM_WINDOW, 32, 1, &window);
+    manager.sync(world.soon());
+    connection->sync(world.soon());
+    EXPECT_EQ(read(window), std::vector<std::uint32_t>{window});
+
+    // From now on the window is watched: its next change shows too.
+    const xcb_window_t none = XCB_NONE;
+    xcb_change_property(manager.raw(), XCB_PROP_MODE_REPLACE, window, check, XCB_ATOM_WINDOW, 32, 1, &none);
+    manager.sync(world.soon());
+    connection->sync(world.soon());
+    EXPECT_EQ(read(window), std::vector<std::uint32_t>{XCB_NONE});
+}
+
 // A desktop keeps nothing of its own, so one made for a single call neither loses the answers
 // that another desktop of the connection waits for, nor takes the moves it sent away with it: the
 // next read through any desktop waits for them.

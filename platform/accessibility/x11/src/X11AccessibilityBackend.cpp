@@ -335,7 +335,8 @@ AXError X11AccessibilityBackend::withSession(Session& session, const AXUIElement
 }
 
 template <class Body>
-AXError X11AccessibilityBackend::withSession(Session& session, float timeout, Body&& body, Access access) {
+AXError X11AccessibilityBackend::withSession(Session& session, float timeout, Body&& body, Access access,
+                                             bool* timedOut) {
     // Any finite timeout is allowed; past a year it is as good as none, and the cap keeps the
     // deadline within the clock's range.
     const double seconds = std::min(static_cast<double>(timeout), longestTimeout);
@@ -343,8 +344,11 @@ AXError X11AccessibilityBackend::withSession(Session& session, float timeout, Bo
                                                       std::chrono::duration<double>(seconds));
     // Waiting for the connection counts against the timeout like waiting for the server.
     std::optional<Session::Turn> turn = session.take(deadline);
-    if (!turn)
+    if (!turn) {
+        if (timedOut)
+            *timedOut = true;
         return AXError::cannotComplete;
+    }
     try {
         if (!session.connection || session.connection->broken()) {
             session.desktop.reset();
@@ -365,12 +369,19 @@ AXError X11AccessibilityBackend::withSession(Session& session, float timeout, Bo
             return AXError::invalidUIElement;
         if (failure.kind == XcbFailure::Kind::xError)
             return AXError::failure;
+        if (timedOut && failure.kind == XcbFailure::Kind::timedOut)
+            *timedOut = true;
         return AXError::cannotComplete;
     }
 }
 
 bool X11AccessibilityBackend::isProcessTrusted() {
+    return checkProcessTrusted().value_or(false);
+}
+
+std::optional<bool> X11AccessibilityBackend::checkProcessTrusted() {
     bool trusted = false;
+    bool timedOut = false;
     std::optional<std::string> name;
     // The process-wide timeout is the time left to the operation that set it last, a few
     // milliseconds near its deadline; the trust check is no part of that operation.
@@ -392,9 +403,11 @@ bool X11AccessibilityBackend::isProcessTrusted() {
         }
         name = desktop.windowManagerName(*checkWindow, deadline);
         return AXError::success;
-    });
+    }, Access::read, &timedOut);
     const std::lock_guard lock(windowManagerNameMutex_);
     windowManagerName_ = std::move(name);
+    if (timedOut)
+        return std::nullopt;
     return trusted;
 }
 

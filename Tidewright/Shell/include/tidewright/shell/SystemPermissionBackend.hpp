@@ -1,6 +1,7 @@
 #pragma once
 // The live permission backend: the Accessibility backend's trust test, asked on a worker so that a
-// window manager that is slow to answer never holds the main thread. There is no prompt to show.
+// window manager that is slow to answer never holds the main thread, and asked again while the
+// window system gives no answer. There is no prompt to show.
 
 #include <memory>
 

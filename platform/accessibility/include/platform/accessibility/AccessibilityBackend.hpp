@@ -36,6 +36,10 @@ public:
     // main thread, so it waits at most the default timeout, never the process-wide one that an
     // operation on the worker sets to its own time left.
     virtual bool isProcessTrusted() = 0;
+    // The same, or nothing when the window system gave no answer within that timeout (a window
+    // manager may hold the server while it starts): no answer is not a refusal, and the caller may
+    // ask again. A window system that cannot be reached at all answers false.
+    virtual std::optional<bool> checkProcessTrusted() { return isProcessTrusted(); }
 
     // The element of the application that runs as pid. Never fails: an element of a process that
     // does not exist answers invalidUIElement (or cannotComplete) when it is used.

@@ -94,7 +94,8 @@ private:
 // Replies kept between requests while the server reports no change to what they read: property
 // replies until a PropertyNotify of their window and property, and every reply about a window
 // until its DestroyNotify. A window is watched for those events before its first kept request is
-// sent, so a change after a reply is always reported after it.
+// sent, so a change after a reply is always reported after it; a watch the server refuses (no such
+// window yet) drops what was kept of that id.
 class KeptReplies {
 public:
     // (window, property, type, length); property XCB_NONE for a window's X-Resource client ids.

@@ -41,6 +41,7 @@ public:
     // states, the frame extents and their request, and _NET_MOVERESIZE_WINDOW.
     // It waits at most the platform's default timeout, whatever timeout the calls were given.
     bool isProcessTrusted() override;
+    std::optional<bool> checkProcessTrusted() override;
     // The name the window manager gives itself (_NET_WM_NAME on its check window, UTF-8), as the
     // last trust check read it; none when no window manager ran then, it gave none, or the server
     // did not answer in time. Reads nothing, so it never waits for the server.
@@ -65,7 +66,9 @@ private:
     template <class Body>
     AXError withSession(Session& session, const AXUIElement& element, Body&& body, Access access = Access::read);
     template <class Body>
-    AXError withSession(Session& session, float timeout, Body&& body, Access access = Access::read);
+    // timedOut, when given, is set when the call ends for want of an answer in time.
+    AXError withSession(Session& session, float timeout, Body&& body, Access access = Access::read,
+                        bool* timedOut = nullptr);
     float timeoutOf(const AXUIElement& element) const;
 
     std::string display_;
